@@ -1,0 +1,22 @@
+# Applied to every target of the project through ironmane_options.
+add_library(ironmane_options INTERFACE)
+target_compile_options(ironmane_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(IRONMANE_WERROR)
+  target_compile_options(ironmane_options INTERFACE -Werror)
+endif()
+if(IRONMANE_SANITIZE)
+  target_compile_options(ironmane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(ironmane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Adds a GoogleTest binary made of every .cpp in DIR, registered test by test with CTest.
+function(ironmane_test_binary name dir)
+  file(GLOB _srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main ironmane_options)
+  target_compile_definitions(${name} PRIVATE IRONMANE_CONTENT_DIR="${IRONMANE_CONTENT_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
