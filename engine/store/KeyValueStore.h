@@ -1,0 +1,93 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace iron {
+
+// The three kinds a stored value can have. A key holds exactly one value of one kind; writing
+// another kind under the same key replaces it.
+enum class ValueKind { Int, Float, Text };
+
+// The persistent key-value store: one SQLite file, FOLDER/prefs.sqlite, in WAL mode. Every
+// write is its own committed transaction (unless grouped with RunAtomically), so a value whose
+// setter has returned survives the process being killed right afterwards.
+//
+// Reads never fail from the caller's point of view: an absent key, a key of another kind or a
+// read error all give the kind's default. A write that fails (disk full, read-only file) leaves
+// the old value in place and is logged once per kind of failure.
+//
+// Main thread only; the store does no locking of its own.
+class KeyValueStore {
+  public:
+    // Opens or creates FOLDER/prefs.sqlite, creating FOLDER (recursively) when missing. A file
+    // that is not a valid store (garbage bytes, a truncated file, a newer schema version, some
+    // other program's database) is renamed aside with a timestamp (never deleted), one log line
+    // says so, and a fresh store is created. Returns nullptr and sets *error (when error is not
+    // null) when the folder cannot be created or written, or the file cannot be opened at all
+    // (for example because it is locked by another running game).
+    static std::unique_ptr<KeyValueStore> Open(const std::string& folder, std::string* error);
+    // A store that lives only as long as the object; for tests and as the fallback.
+    static std::unique_ptr<KeyValueStore> OpenInMemory();
+
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    int GetInt(const std::string& key) const;             // 0 when absent or of another kind
+    float GetFloat(const std::string& key) const;         // 0.0f likewise
+    std::string GetString(const std::string& key) const;  // "" likewise
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+    bool HasKey(const std::string& key) const;
+    std::optional<ValueKind> KindOf(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+    std::vector<std::string> Keys() const;  // sorted bytewise
+    const std::string& Path() const;        // "" in memory
+
+    // Runs writes as one transaction: after a kill either all of them are stored or none.
+    // Reads inside see the writes made so far. If any write inside fails, none is kept.
+    // A nested call simply joins the outer transaction.
+    void RunAtomically(const std::function<void()>& writes);
+
+    // The schema version this build writes into PRAGMA user_version.
+    static constexpr int kSchemaVersion = 1;
+    // The file name inside the save folder.
+    static constexpr const char* kFileName = "prefs.sqlite";
+
+  private:
+    KeyValueStore(sqlite3* db, std::string path);
+    bool Prepare(std::string* error);
+    // Steps a prepared write and resets it; false (and a log line once per failure kind) when
+    // the write did not make it to the store.
+    bool StepWrite(sqlite3_stmt* stmt, const std::string& what);
+    bool Exec(const char* sql);
+    void LogFailure(bool write, int code, const std::string& what) const;
+    // Looks the key up; on a hit leaves the row on `get_` for the caller to read and returns its
+    // kind. The caller resets `get_` once it has read the value.
+    std::optional<ValueKind> Find(const std::string& key) const;
+    // False when a failed write earlier in the current RunAtomically makes further writes moot.
+    bool WritesAllowed() const { return batchDepth_ == 0 || !batchFailed_; }
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    sqlite3_stmt* get_ = nullptr;
+    sqlite3_stmt* put_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+    sqlite3_stmt* keys_ = nullptr;
+    int batchDepth_ = 0;
+    bool batchFailed_ = false;
+    // (write?, primary result code) pairs already logged, so a full disk does not flood the log.
+    mutable std::set<std::pair<bool, int>> loggedFailures_;
+};
+
+}  // namespace iron

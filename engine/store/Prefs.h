@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/store/KeyValueStore.h"
+
+namespace iron {
+
+// The store the game talks to, as static functions. The app attaches the on-disk store at
+// start-up with Use(); until then (and in unit tests of game code) a fresh in-memory store is
+// created on first use, so nothing needs a file.
+class Prefs {
+  public:
+    // Replaces the store in use; the old one is closed. Use(nullptr) detaches it, and the next
+    // access starts a new, empty in-memory store.
+    static void Use(std::unique_ptr<KeyValueStore> store);
+    static KeyValueStore& Store();
+
+    static int GetInt(const std::string& key);
+    static float GetFloat(const std::string& key);
+    static std::string GetString(const std::string& key);
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static std::optional<ValueKind> KindOf(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static std::vector<std::string> Keys();
+    // See KeyValueStore::RunAtomically.
+    static void RunAtomically(const std::function<void()>& writes);
+};
+
+}  // namespace iron
