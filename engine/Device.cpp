@@ -1,0 +1,96 @@
+#include "engine/Device.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace iron {
+
+int Device::sleepTimeout = -2;
+std::string Device::packageIdentifier = "com.ironmane.steppe";
+std::string Device::platform = "Android";
+std::function<void(const std::string&)> Device::urlOpener;
+std::function<void()> Device::vibrator;
+bool Input::cursorLocked = false;
+bool Input::cursorVisible = true;
+
+namespace {
+int vibrations = 0;
+std::vector<std::string> opened;
+std::map<std::string, float> axes;
+bool pending[2] = {false, false};
+bool down[2] = {false, false};
+int quality = 0;
+}  // namespace
+
+void Device::Vibrate() {
+    ++vibrations;
+    if (vibrator) vibrator();
+}
+
+int Device::Vibrations() { return vibrations; }
+
+bool Device::OpenURL(const std::string& url) {
+    std::string lower = url;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    bool web = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+    bool clean = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    if (!web || !clean || url.size() <= 8) {
+        Log::Write("Refused to open an address that is not a web page: " + (clean ? url : std::string("(control characters)")));
+        return false;
+    }
+    opened.push_back(url);
+    if (urlOpener) urlOpener(url);
+    return true;
+}
+
+std::vector<std::string> Device::TakeOpened() {
+    auto out = std::move(opened);
+    opened.clear();
+    return out;
+}
+
+void Device::Quit() { Engine::Get().RequestQuit(); }
+
+void Device::Reset() {
+    vibrations = 0;
+    opened.clear();
+    sleepTimeout = -2;
+}
+
+bool Input::GetKeyDown(Key k) { return down[static_cast<int>(k)]; }
+
+float Input::GetAxis(const std::string& name) {
+    auto it = axes.find(name);
+    return it == axes.end() ? 0.0f : it->second;
+}
+
+void Input::SetAxis(const std::string& name, float value) { axes[name] = value; }
+void Input::PressKey(Key k) { pending[static_cast<int>(k)] = true; }
+
+void Input::BeginFrame() {
+    for (int i = 0; i < 2; ++i) {
+        down[i] = pending[i];
+        pending[i] = false;
+    }
+}
+
+void Input::Reset() {
+    axes.clear();
+    for (int i = 0; i < 2; ++i) pending[i] = down[i] = false;
+    cursorLocked = false;
+    cursorVisible = true;
+}
+
+int QualitySettings::GetQualityLevel() { return quality; }
+void QualitySettings::SetQualityLevel(int level) {
+    quality = std::clamp(level, 0, static_cast<int>(Names().size()) - 1);
+}
+const std::vector<std::string>& QualitySettings::Names() {
+    static const std::vector<std::string> names = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    return names;
+}
+
+}  // namespace iron

@@ -1,0 +1,54 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace iron {
+
+// Device and application services the game asks for.
+class Device {
+public:
+    static constexpr int NeverSleep = -1;
+    static int sleepTimeout;
+    static std::string packageIdentifier;
+    static std::string platform;
+
+    static void Vibrate();
+    static int Vibrations();
+    // Opens an http or https address outside the game; anything else is refused and logged.
+    static bool OpenURL(const std::string& url);
+    static std::vector<std::string> TakeOpened();
+    static void Quit();
+
+    // The backend's hooks (SDL_OpenURL, the vibration motor).
+    static std::function<void(const std::string&)> urlOpener;
+    static std::function<void()> vibrator;
+    static void Reset();
+};
+
+enum class Key { Back, Space };
+
+// Input as the game reads it: key-down events for one frame and named virtual axes.
+class Input {
+public:
+    static bool GetKeyDown(Key k);
+    static float GetAxis(const std::string& name);
+    static void SetAxis(const std::string& name, float value);
+    // The key goes down in the next frame.
+    static void PressKey(Key k);
+    // Called by the engine at the start of each frame.
+    static void BeginFrame();
+    static bool cursorLocked;
+    static bool cursorVisible;
+    static void Reset();
+};
+
+class QualitySettings {
+public:
+    static int GetQualityLevel();
+    static void SetQualityLevel(int level);
+    static const std::vector<std::string>& Names();
+};
+
+}  // namespace iron

@@ -1,0 +1,267 @@
+#include "engine/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+
+namespace iron {
+
+namespace {
+// Pairs that overlapped in the previous step, so only new contacts are reported.
+std::set<std::pair<const Collider*, const Collider*>>& Touching() {
+    static std::set<std::pair<const Collider*, const Collider*>> s;
+    return s;
+}
+
+glm::vec3 Abs(glm::vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+glm::vec3 ClosestOnSegment(glm::vec3 a, glm::vec3 b, glm::vec3 p) {
+    glm::vec3 ab = b - a;
+    float len2 = glm::dot(ab, ab);
+    if (len2 < 1e-12f) return a;
+    float t = std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
+    return a + ab * t;
+}
+
+// Closest points of two segments (for capsule and sphere pairs).
+float SegmentSegmentDistance(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2) {
+    glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    float s = 0, t = 0;
+    if (a <= 1e-12f && e <= 1e-12f) return glm::length(p1 - p2);
+    if (a <= 1e-12f) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        float c = glm::dot(d1, r);
+        if (e <= 1e-12f) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            float b = glm::dot(d1, d2), denom = a * e - b * b;
+            s = denom != 0 ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    return glm::length((p1 + d1 * s) - (p2 + d2 * t));
+}
+
+// Boxes are tested as their world-aligned bounds: content uses upright volumes.
+bool BoxPoint(const Collider& box, glm::vec3 p, float radius) {
+    glm::vec3 c = box.WorldCenter(), h = box.WorldHalfExtents();
+    glm::vec3 q = glm::clamp(p, c - h, c + h);
+    return glm::length(q - p) <= radius;
+}
+
+void Segment(const Collider& c, glm::vec3& a, glm::vec3& b, float& r) {
+    if (c.shape == Collider::Shape::Sphere) {
+        a = b = c.WorldCenter();
+        r = static_cast<const SphereCollider&>(c).WorldRadius();
+    } else {
+        auto seg = static_cast<const CapsuleCollider&>(c).Segment();
+        a = seg.first;
+        b = seg.second;
+        r = static_cast<const CapsuleCollider&>(c).WorldRadius();
+    }
+}
+
+float RaySphere(glm::vec3 o, glm::vec3 d, glm::vec3 c, float r) {
+    glm::vec3 m = o - c;
+    float b = glm::dot(m, d), cc = glm::dot(m, m) - r * r;
+    if (cc > 0 && b > 0) return -1;
+    float disc = b * b - cc;
+    if (disc < 0) return -1;
+    float t = -b - std::sqrt(disc);
+    return t < 0 ? 0 : t;
+}
+
+float RayBox(glm::vec3 o, glm::vec3 d, glm::vec3 lo, glm::vec3 hi) {
+    float tmin = 0, tmax = 1e30f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < lo[i] || o[i] > hi[i]) return -1;
+        } else {
+            float inv = 1.0f / d[i];
+            float t1 = (lo[i] - o[i]) * inv, t2 = (hi[i] - o[i]) * inv;
+            if (t1 > t2) std::swap(t1, t2);
+            tmin = std::max(tmin, t1);
+            tmax = std::min(tmax, t2);
+            if (tmin > tmax) return -1;
+        }
+    }
+    return tmin;
+}
+}  // namespace
+
+void Collider::OnEnable() { Engine::Get().Colliders().push_back(this); }
+void Collider::OnDisable() {
+    auto& v = Engine::Get().Colliders();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    Physics::Forget(this);
+}
+
+glm::vec3 Collider::WorldCenter() const {
+    return glm::vec3(GetObject()->WorldMatrix() * glm::vec4(center, 1.0f));
+}
+
+glm::vec3 BoxCollider::WorldHalfExtents() const {
+    glm::mat3 m(GetObject()->WorldMatrix());
+    glm::vec3 h = size * 0.5f;
+    // Bounds of the rotated box.
+    return Abs(m[0]) * h.x + Abs(m[1]) * h.y + Abs(m[2]) * h.z;
+}
+
+float SphereCollider::WorldRadius() const {
+    glm::vec3 s = Abs(GetObject()->localScale);
+    for (Object* p = GetObject()->Parent(); p; p = p->Parent()) s *= Abs(p->localScale);
+    return radius * std::max({s.x, s.y, s.z});
+}
+glm::vec3 SphereCollider::WorldHalfExtents() const { return glm::vec3(WorldRadius()); }
+
+float CapsuleCollider::WorldRadius() const {
+    glm::vec3 s = Abs(GetObject()->localScale);
+    for (Object* p = GetObject()->Parent(); p; p = p->Parent()) s *= Abs(p->localScale);
+    return radius * std::max(s.x, s.z);
+}
+
+std::pair<glm::vec3, glm::vec3> CapsuleCollider::Segment() const {
+    glm::mat4 w = GetObject()->WorldMatrix();
+    float half = std::max(0.0f, height * 0.5f - radius);
+    glm::vec3 a = glm::vec3(w * glm::vec4(center + glm::vec3(0, -half, 0), 1.0f));
+    glm::vec3 b = glm::vec3(w * glm::vec4(center + glm::vec3(0, half, 0), 1.0f));
+    return {a, b};
+}
+
+glm::vec3 CapsuleCollider::WorldHalfExtents() const {
+    auto [a, b] = Segment();
+    float r = WorldRadius();
+    return Abs(b - a) * 0.5f + glm::vec3(r);
+}
+
+bool Collider::Overlaps(const Collider& o) const {
+    if (shape == Shape::Box && o.shape == Shape::Box) {
+        glm::vec3 d = Abs(WorldCenter() - o.WorldCenter());
+        glm::vec3 h = WorldHalfExtents() + o.WorldHalfExtents();
+        return d.x <= h.x && d.y <= h.y && d.z <= h.z;
+    }
+    if (shape == Shape::Box || o.shape == Shape::Box) {
+        const Collider& box = shape == Shape::Box ? *this : o;
+        const Collider& round = shape == Shape::Box ? o : *this;
+        glm::vec3 a, b;
+        float r;
+        Segment(round, a, b, r);
+        // Sample the inner segment; capsules in content are short compared to volumes.
+        for (int i = 0; i <= 4; ++i)
+            if (BoxPoint(box, a + (b - a) * (i / 4.0f), r)) return true;
+        return false;
+    }
+    glm::vec3 a1, b1, a2, b2;
+    float r1, r2;
+    Segment(*this, a1, b1, r1);
+    Segment(o, a2, b2, r2);
+    return SegmentSegmentDistance(a1, b1, a2, b2) <= r1 + r2;
+}
+
+float Collider::Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDistance) const {
+    float t = -1;
+    if (shape == Shape::Box) {
+        glm::vec3 c = WorldCenter(), h = WorldHalfExtents();
+        t = RayBox(origin, dir, c - h, c + h);
+    } else {
+        glm::vec3 a, b;
+        float r;
+        Segment(*this, a, b, r);
+        float best = -1;
+        auto take = [&](float v) {
+            if (v >= 0 && (best < 0 || v < best)) best = v;
+        };
+        take(RaySphere(origin, dir, a, r));
+        take(RaySphere(origin, dir, b, r));
+        if (glm::length(b - a) > 1e-6f) {
+            glm::vec3 lo = glm::min(a, b) - glm::vec3(r, 0, r), hi = glm::max(a, b) + glm::vec3(r, 0, r);
+            float tb = RayBox(origin, dir, lo, hi);
+            if (tb >= 0) {
+                glm::vec3 p = origin + dir * tb;
+                if (glm::length(ClosestOnSegment(a, b, p) - p) <= r * 1.05f) take(tb);
+            }
+        }
+        t = best;
+    }
+    return (t >= 0 && t <= maxDistance) ? t : -1;
+}
+
+bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                      float maxDistance, bool hitTriggers) {
+    if (glm::length(direction) < 1e-9f) return false;
+    glm::vec3 d = glm::normalize(direction);
+    bool found = false;
+    for (Collider* c : Engine::Get().Colliders()) {
+        if (!c->IsActiveAndEnabled() || (c->isTrigger && !hitTriggers)) continue;
+        float t = c->Raycast(origin, d, maxDistance);
+        if (t >= 0 && (!found || t < hit.distance)) {
+            found = true;
+            hit.collider = c;
+            hit.distance = t;
+            hit.point = origin + d * t;
+        }
+    }
+    return found;
+}
+
+bool Physics::Linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, bool hitTriggers) {
+    return Raycast(from, to - from, hit, glm::length(to - from), hitTriggers);
+}
+
+void Physics::Deliver(Collider& a, Collider& b, bool trigger) {
+    Ref<Collider> ra(&a), rb(&b);
+    auto send = [&](Object* to, Collider& other) {
+        if (!to) return;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : to->Components()) comps.push_back(c.get());
+        for (auto& c : comps) {
+            if (!c || !c->IsActiveAndEnabled()) continue;
+            if (trigger)
+                c->OnTriggerEnter(other);
+            else
+                c->OnCollisionEnter(other);
+        }
+    };
+    send(a.GetObject(), b);
+    if (ra && rb) send(b.GetObject(), a);
+}
+
+void Physics::Step(Engine& engine) {
+    auto colliders = engine.Colliders();
+    std::set<std::pair<const Collider*, const Collider*>> now;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        for (size_t j = i + 1; j < colliders.size(); ++j) {
+            Collider* a = colliders[i];
+            Collider* b = colliders[j];
+            if (a->GetObject() == b->GetObject()) continue;
+            if (a->isTrigger && b->isTrigger) continue;
+            if (!a->Overlaps(*b)) continue;
+            auto key = a < b ? std::make_pair((const Collider*)a, (const Collider*)b)
+                             : std::make_pair((const Collider*)b, (const Collider*)a);
+            now.insert(key);
+            if (!Touching().count(key)) fresh.push_back({a, b});
+        }
+    }
+    Touching() = std::move(now);
+    for (auto& [a, b] : fresh)
+        if (a && b) Deliver(*a, *b, a->isTrigger || b->isTrigger);
+}
+
+void Physics::Forget(Collider* c) {
+    auto& t = Touching();
+    for (auto it = t.begin(); it != t.end();)
+        it = (it->first == c || it->second == c) ? t.erase(it) : std::next(it);
+}
+
+}  // namespace iron

@@ -1,0 +1,113 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+
+namespace iron {
+
+void Image::SetFillAmount(float f) {
+    if (!(f >= 0.0f)) f = 0.0f;  // also catches NaN
+    fillAmount = std::min(f, 1.0f);
+}
+
+bool Button::Click() {
+    if (!CanBePressed()) return false;
+    pressedUntil = Engine::Get().time.unscaledTime + 0.15;
+    Ref<Button> self(this);
+    InvokeActions(onClick);
+    if (!self) return true;
+    auto copy = listeners;
+    for (auto& l : copy) l();
+    return true;
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (isOn == on) return;
+    isOn = on;
+    if (graphic) graphic->SetActive(isOn);
+    InvokeActions(onValueChanged, json(isOn));
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    isOn = on;
+    if (graphic) graphic->SetActive(isOn);
+}
+
+void Toggle::LateUpdate() {
+    if (graphic && graphic->ActiveSelf() != isOn) graphic->SetActive(isOn);
+}
+
+void Slider::SetValueWithoutNotify(float v) {
+    if (!(v == v)) v = minValue;
+    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    if (wholeNumbers) v = std::round(v);
+    value = v;
+}
+
+void Slider::SetValue(float v) {
+    float before = value;
+    SetValueWithoutNotify(v);
+    if (value != before) InvokeActions(onValueChanged, json(value));
+}
+
+float Slider::Normalized() const {
+    return maxValue == minValue ? 0.0f : (value - minValue) / (maxValue - minValue);
+}
+
+void InputField::SetTextWithoutNotify(const std::string& t) {
+    text = characterLimit > 0 ? Utf8Prefix(t, static_cast<size_t>(characterLimit)) : t;
+    if (textComponent) textComponent->text = text;
+    if (placeholder) placeholder->SetEnabled(text.empty());
+}
+
+void InputField::SetText(const std::string& t) {
+    std::string before = text;
+    SetTextWithoutNotify(t);
+    if (text != before) InvokeActions(onValueChanged, json(text));
+}
+
+void InputField::EndEdit() {
+    focused = false;
+    InvokeActions(onEndEdit, json(text));
+}
+
+void InputField::LateUpdate() {
+    if (textComponent && textComponent->text != text) textComponent->text = text;
+    if (placeholder && placeholder->Enabled() != text.empty()) placeholder->SetEnabled(text.empty());
+}
+
+namespace {
+std::vector<ImmediateGui::Label>& GuiLabels() {
+    static std::vector<ImmediateGui::Label> v;
+    return v;
+}
+}  // namespace
+
+void ImmediateGui::DrawLabel(const ScreenRect& r, const std::string& text, int fontSize, glm::vec4 color) {
+    GuiLabels().push_back({r, text, fontSize, color});
+}
+const std::vector<ImmediateGui::Label>& ImmediateGui::Labels() { return GuiLabels(); }
+void ImmediateGui::BeginFrame() { GuiLabels().clear(); }
+
+size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string Utf8Prefix(const std::string& s, size_t codePoints) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if ((c & 0xC0) != 0x80) {
+            if (n == codePoints) return s.substr(0, i);
+            ++n;
+        }
+    }
+    return s;
+}
+
+}  // namespace iron
