@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+namespace ironmane {
+
+struct Options {
+    bool headless = false;
+    bool console = false;
+    bool fullscreen = false;
+    bool verbose = false;
+    std::string script;
+    std::string saveDir;
+    std::string contentDir;
+    std::string adsMode;  // empty: auto with a window, scripted headless
+    unsigned long long seed = 12345;
+    long frames = -1;  // headless without a console: frames to run (-1: until quit)
+};
+
+// Parses the command line; on a problem or --help/--version prints and sets exitCode >= 0.
+Options ParseOptions(int argc, char** argv, int& exitCode);
+
+// Prepares a run: classes, store, content, hooks, first scene. Returns "" or the reason it
+// cannot start.
+std::string StartGame(const Options& o);
+
+int RunHeadless(const Options& o);
+int RunWindowed(const Options& o);
+// Runs the console over a stream of lines with the given frame function; returns the exit
+// status of a script run.
+int RunConsoleLines(std::istream& in, bool interactive);
+
+}  // namespace ironmane

@@ -1,0 +1,82 @@
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/Options.h"
+#include "engine/AppConfig.h"
+#include "engine/Content.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Registrar.h"
+#include "engine/automation/Console.h"
+#include "engine/store/Prefs.h"
+#include "engine/store/SaveFolder.h"
+#include "game/progress/PlayerPrefsManager.h"
+
+namespace ironmane {
+
+std::string StartGame(const Options& o) {
+    iron::Log::SetEcho(o.verbose);
+    iron::Registrar::RunAll();
+    iron::Random::Seed(o.seed);
+
+    auto& cfg = iron::AppConfig::Get();
+    cfg.contentDir = o.contentDir;
+    cfg.adsMode = o.adsMode;
+    cfg.headless = o.headless;
+    cfg.seed = o.seed;
+
+    std::string folder = iron::ResolveSaveFolder(o.saveDir);
+    if (folder.empty()) return "no save folder could be found; pass --save-dir DIR";
+    std::string error;
+    auto store = iron::KeyValueStore::Open(folder, &error);
+    if (!store) return "cannot use the save folder " + folder + ": " + error;
+    iron::Prefs::Use(std::move(store));
+    cfg.saveDir = folder;
+
+    auto content = std::make_shared<iron::ContentLibrary>(o.contentDir);
+    if (auto err = content->Load(); !err.empty()) return "content: " + err;
+    // Everything is checked before anything runs: the game never starts on half-loaded content.
+    if (auto err = content->ValidateAll(); !err.empty()) return "content: " + err;
+    if (content->BuildOrder().empty()) return "content: build.json lists no scene";
+    iron::Engine::Get().SetContent(content);
+
+    iron::Console::prefKindOf = [](const std::string& key) -> std::string {
+        for (auto& [name, kind] : PlayerPrefsManager::KnownKeys()) {
+            bool match = name == key;
+            if (!match && name == "UnlockPlayer" && key.rfind(name, 0) == 0 && key.size() > name.size())
+                match = key.find_first_not_of("0123456789", name.size()) == std::string::npos;
+            if (!match) continue;
+            switch (kind) {
+                case iron::ValueKind::Int: return "int";
+                case iron::ValueKind::Float: return "float";
+                case iron::ValueKind::Text: return "text";
+            }
+        }
+        return "";
+    };
+
+    iron::AppHooks::RunStartHooks();
+    auto err = iron::Engine::Get().LoadSceneNow(content->BuildOrder().front());
+    if (!err.empty()) return "content: " + err;
+    return "";
+}
+
+int RunConsoleLines(std::istream& in, bool interactive) {
+    iron::Console console;
+    bool failed = false;
+    std::string line;
+    while (!console.QuitRequested() && !iron::Engine::Get().QuitRequested() && std::getline(in, line)) {
+        std::string answer = console.Execute(line);
+        if (answer.empty()) continue;
+        if (answer.rfind("error:", 0) == 0 || answer.rfind("fail:", 0) == 0) failed = true;
+        std::fputs(answer.c_str(), stdout);
+        std::fputc('\n', stdout);
+        if (interactive) std::fflush(stdout);
+    }
+    std::fflush(stdout);
+    return failed ? 1 : 0;
+}
+
+}  // namespace ironmane

@@ -1,0 +1,102 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/Options.h"
+
+namespace ironmane {
+
+namespace {
+const char* kHelp =
+    "Usage: ironmane [options]\n"
+    "\n"
+    "  --headless          run without a window, frames at a fixed 1/30 s, no sleeping\n"
+    "  --script FILE       run the automation commands in FILE, one answer line each, then exit\n"
+    "                      (exit 0 when nothing answered error: or fail:, 1 otherwise, 2 when\n"
+    "                      FILE cannot be read)\n"
+    "  --console           read automation commands from standard input\n"
+    "  --save-dir DIR      folder of the saved progress (default: IRONMANE_SAVE_DIR, else the\n"
+    "                      user's data folder); a fresh folder is a fresh install\n"
+    "  --seed N            seed of the random generator\n"
+    "  --ads auto|scripted simulated ad networks fill by themselves, or wait for `ads` commands\n"
+    "                      (default: auto with a window, scripted headless)\n"
+    "  --content DIR       another content folder\n"
+    "  --fullscreen        start in full screen (F11 switches)\n"
+    "  --frames N          headless without a console: run N frames, then exit\n"
+    "  --verbose           echo the log to standard error\n"
+    "  --help, --version\n";
+}
+
+Options ParseOptions(int argc, char** argv, int& exitCode) {
+    Options o;
+    exitCode = -1;
+    auto value = [&](int& i, const char* flag) -> const char* {
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "ironmane: %s needs a value\n", flag);
+            exitCode = 2;
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc && exitCode < 0; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            exitCode = 0;
+        } else if (a == "--version") {
+            std::printf("ironmane %s\n", IRONMANE_VERSION);
+            exitCode = 0;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--console") {
+            o.console = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--script") {
+            if (auto v = value(i, "--script")) o.script = v;
+        } else if (a == "--save-dir") {
+            if (auto v = value(i, "--save-dir")) o.saveDir = v;
+        } else if (a == "--content") {
+            if (auto v = value(i, "--content")) o.contentDir = v;
+        } else if (a == "--ads") {
+            if (auto v = value(i, "--ads")) {
+                o.adsMode = v;
+                if (o.adsMode != "auto" && o.adsMode != "scripted") {
+                    std::fprintf(stderr, "ironmane: --ads takes auto or scripted\n");
+                    exitCode = 2;
+                }
+            }
+        } else if (a == "--seed" || a == "--frames") {
+            if (auto v = value(i, a.c_str())) {
+                char* end = nullptr;
+                long long n = std::strtoll(v, &end, 10);
+                if (!end || *end || n < 0) {
+                    std::fprintf(stderr, "ironmane: %s takes a whole number\n", a.c_str());
+                    exitCode = 2;
+                } else if (a == "--seed") {
+                    o.seed = static_cast<unsigned long long>(n);
+                } else {
+                    o.frames = static_cast<long>(n);
+                }
+            }
+        } else {
+            std::fprintf(stderr, "ironmane: unknown option %s (see --help)\n", a.c_str());
+            exitCode = 2;
+        }
+    }
+    if (o.contentDir.empty()) o.contentDir = IRONMANE_CONTENT_DIR;
+    if (o.adsMode.empty()) o.adsMode = o.headless ? "scripted" : "auto";
+    return o;
+}
+
+}  // namespace ironmane
+
+int main(int argc, char** argv) {
+    int exitCode = -1;
+    ironmane::Options o = ironmane::ParseOptions(argc, argv, exitCode);
+    if (exitCode >= 0) return exitCode;
+    return o.headless ? ironmane::RunHeadless(o) : ironmane::RunWindowed(o);
+}
