@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/AppConfig.h"
 #include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/UI.h"
@@ -74,7 +75,7 @@ int Engine::BuildIndexOf(const std::string& sceneName) const {
 }
 
 // The frame, in one place. The order matters:
-//  1. work handed over from other threads runs first, so everything after it sees a settled
+//  1. simulated services advance, then work handed over from other threads runs, so everything after it sees a settled
 //     state for the whole frame;
 //  2. clocks advance, then asynchronous loads move on;
 //  3. Start runs for components enabled since the last frame, before any of their updates;
@@ -85,6 +86,7 @@ int Engine::BuildIndexOf(const std::string& sceneName) const {
 //  6. destruction happens only here, after every walk over the tree is over;
 //  7. a scene load replaces the scene last, at the end of the frame.
 void Engine::RunFrame(double unscaledDt) {
+    AppHooks::RunFrameHooks(unscaledDt);
     MainThreadQueue::Drain();
     Input::BeginFrame();
     ImmediateGui::BeginFrame();

@@ -1,6 +1,7 @@
 #include "engine/Registry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/Address.h"
@@ -9,6 +10,16 @@
 #include "engine/Log.h"
 
 namespace iron {
+
+json Codec<float>::Write(const float& v) {
+    if (!(v == v) || v > 3.4e38f || v < -3.4e38f) return static_cast<double>(v);
+    char buf[32];
+    for (int prec = 6; prec <= 9; ++prec) {
+        std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    return std::strtod(buf, nullptr);
+}
 
 void Codec<glm::vec4>::Read(glm::vec4& v, const json& j, FieldContext&) {
     if (j.is_string()) {

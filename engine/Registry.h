@@ -97,7 +97,8 @@ struct Codec<float> {
         if (!j.is_number()) throw FieldError("expected a number");
         v = j.get<float>();
     }
-    static json Write(const float& v) { return v; }
+    // The shortest decimal that reads back as the same float, so 0.1f shows as 0.1.
+    static json Write(const float& v);
 };
 template <>
 struct Codec<double> {

@@ -1,0 +1,30 @@
+#include "engine/AppConfig.h"
+
+namespace iron {
+
+AppConfig& AppConfig::Get() {
+    static AppConfig c;
+    return c;
+}
+
+namespace {
+std::vector<std::function<void(double)>>& FrameHooks() {
+    static std::vector<std::function<void(double)>> v;
+    return v;
+}
+std::vector<std::function<void()>>& StartHooks() {
+    static std::vector<std::function<void()>> v;
+    return v;
+}
+}  // namespace
+
+void AppHooks::AddFrameHook(std::function<void(double)> hook) { FrameHooks().push_back(std::move(hook)); }
+void AppHooks::AddStartHook(std::function<void()> hook) { StartHooks().push_back(std::move(hook)); }
+void AppHooks::RunFrameHooks(double dt) {
+    for (auto& h : FrameHooks()) h(dt);
+}
+void AppHooks::RunStartHooks() {
+    for (auto& h : StartHooks()) h();
+}
+
+}  // namespace iron

@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace iron {
+
+// What the command line decided, for the layers that need it (ads mode, save folder).
+struct AppConfig {
+    std::string contentDir;
+    std::string saveDir;
+    std::string adsMode = "scripted";  // "auto" or "scripted"
+    bool headless = true;
+    unsigned long long seed = 12345;
+    static AppConfig& Get();
+};
+
+// Work that runs once per frame before the engine's frame (simulated SDKs advance here), and
+// work that runs once when the game has started (its store and content are ready).
+class AppHooks {
+public:
+    static void AddFrameHook(std::function<void(double unscaledDt)> hook);
+    static void AddStartHook(std::function<void()> hook);
+    static void RunFrameHooks(double unscaledDt);
+    static void RunStartHooks();
+};
+
+}  // namespace iron
