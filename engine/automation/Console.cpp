@@ -214,8 +214,9 @@ std::string Console::Run(const Line& l) {
         std::string query = l.rest.substr(0, eq);
         std::string want = l.rest.substr(eq + 4);
         std::string got = Execute(query);
+        if (got == want) return "ok";
         if (got.rfind("error: ", 0) == 0) return got;
-        return got == want ? "ok" : "fail: got " + got;
+        return "fail: got " + got;
     }
     if (c == "step") {
         long n = w.empty() ? 1 : std::stol(w[0]);
