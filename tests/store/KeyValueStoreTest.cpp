@@ -275,12 +275,13 @@ TEST(KeyValueStoreFile, AFailedWriteKeepsTheOldValueIsLoggedOnceAndDoesNotStickA
             store->SetString("Big", huge);
             store->SetInt("AfterBig", 1);
         });
-        EXPECT_EQ(store->GetString("PlayerName"), "Ann");
-        EXPECT_FALSE(store->HasKey("Another"));
-        EXPECT_EQ(store->GetInt("Cash"), 250) << "a failed group keeps none of its writes";
-        EXPECT_FALSE(store->HasKey("Big"));
-        EXPECT_FALSE(store->HasKey("AfterBig"));
     }
+    // Checked once the limit is lifted, so a failure message can always be written out.
+    EXPECT_EQ(store->GetString("PlayerName"), "Ann");
+    EXPECT_FALSE(store->HasKey("Another"));
+    EXPECT_EQ(store->GetInt("Cash"), 250) << "a failed group keeps none of its writes";
+    EXPECT_FALSE(store->HasKey("Big"));
+    EXPECT_FALSE(store->HasKey("AfterBig"));
     EXPECT_EQ(LogLinesWith("could not save"), 1u) << testing::PrintToString(iron::Log::All());
 
     store->SetString("PlayerName", huge);
