@@ -8,6 +8,10 @@ namespace iron {
 
 Component::~Component() { MarkDead(); }
 
+void Component::Update() { Engine::Get().DropCallback(this, Engine::kUpdateBit); }
+void Component::LateUpdate() { Engine::Get().DropCallback(this, Engine::kLateBit); }
+void Component::FixedUpdate() { Engine::Get().DropCallback(this, Engine::kFixedBit); }
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -120,15 +120,19 @@ void Engine::ProcessStarts() {
             continue;  // re-queued when it is enabled again
         }
         c->started_ = true;
+        if (c->updateSlot_ >= 0) updateList_[c->updateSlot_].mask |= kStartedBit;
         c->Start();
     }
 }
 
 void Engine::RunUpdates(int phase) {
+    const uint8_t want = kStartedBit | (phase == 0 ? kUpdateBit : phase == 1 ? kLateBit : kFixedBit);
     size_t n = updateList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (!c || !c->started_ || !c->inLists_) continue;
+        // Read afresh each time: a callback may remove entries (never reorder them).
+        const UpdateSlot& s = updateList_[i];
+        if ((s.mask & want) != want || !s.c) continue;
+        Component* c = s.c;
         if (phase == 0)
             c->Update();
         else if (phase == 1)
@@ -136,6 +140,12 @@ void Engine::RunUpdates(int phase) {
         else
             c->FixedUpdate();
     }
+}
+
+void Engine::DropCallback(Component* c, uint8_t bit) {
+    if (c->updateSlot_ >= 0 && c->updateSlot_ < static_cast<int>(updateList_.size()) &&
+        updateList_[c->updateSlot_].c == c)
+        updateList_[c->updateSlot_].mask &= static_cast<uint8_t>(~bit);
 }
 
 void Engine::RunInvokes() {
@@ -218,10 +228,10 @@ void Engine::CompactUpdateList() {
     if (!updateListDirty_) return;
     size_t w = 0;
     for (size_t i = 0; i < updateList_.size(); ++i) {
-        Component* c = updateList_[i];
-        if (!c) continue;
-        c->updateSlot_ = static_cast<int>(w);
-        updateList_[w++] = c;
+        UpdateSlot s = updateList_[i];
+        if (!s.c) continue;
+        s.c->updateSlot_ = static_cast<int>(w);
+        updateList_[w++] = s;
     }
     updateList_.resize(w);
     updateListDirty_ = false;
@@ -229,8 +239,8 @@ void Engine::CompactUpdateList() {
 
 size_t Engine::ActiveComponentCount() const {
     size_t n = 0;
-    for (auto* c : updateList_)
-        if (c) ++n;
+    for (auto& s : updateList_)
+        if (s.c) ++n;
     return n;
 }
 
@@ -282,7 +292,7 @@ void Engine::Deactivate(Object* obj) {
 void Engine::ComponentOn(Component* c) {
     c->inLists_ = true;
     c->updateSlot_ = static_cast<int>(updateList_.size());
-    updateList_.push_back(c);
+    updateList_.push_back({c, static_cast<uint8_t>(kUpdateBit | kLateBit | kFixedBit | (c->started_ ? kStartedBit : 0))});
     if (!c->started_) startPending_.push_back(c);
     c->OnEnable();
 }
@@ -290,8 +300,8 @@ void Engine::ComponentOn(Component* c) {
 void Engine::ComponentOff(Component* c) {
     c->inLists_ = false;
     if (c->updateSlot_ >= 0 && c->updateSlot_ < static_cast<int>(updateList_.size()) &&
-        updateList_[c->updateSlot_] == c) {
-        updateList_[c->updateSlot_] = nullptr;
+        updateList_[c->updateSlot_].c == c) {
+        updateList_[c->updateSlot_] = {nullptr, 0};
         updateListDirty_ = true;
     }
     c->updateSlot_ = -1;

@@ -131,6 +131,9 @@ public:
     size_t PendingInvokeCount() const { return invokes_.size(); }
     size_t RoutineCount() const { return routines_.size(); }
     size_t ActiveComponentCount() const;
+    static constexpr uint8_t kUpdateBit = 1, kLateBit = 2, kFixedBit = 4, kStartedBit = 8;
+    // A component's class has no use for this frame callback; stop calling it.
+    void DropCallback(Component* c, uint8_t bit);
 
     // Physics bookkeeping (see Physics.h).
     std::vector<Collider*>& Colliders() { return colliders_; }
@@ -169,7 +172,13 @@ private:
     Scene* loading_ = nullptr;
     bool quitRequested_ = false;
 
-    std::vector<Component*> updateList_;
+    // Active, enabled components with the callbacks they still want, kept in one flat array so
+    // a frame walks it without touching components that have nothing to do.
+    struct UpdateSlot {
+        Component* c;
+        uint8_t mask;
+    };
+    std::vector<UpdateSlot> updateList_;
     bool updateListDirty_ = false;
     std::vector<Component*> startPending_;
 
