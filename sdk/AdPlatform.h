@@ -24,7 +24,10 @@ class AdSimulation;
 // returning once that thread has delivered them. So whatever an AdMob handler posts to the
 // main-thread queue is there for the same frame's drain, and runs repeat frame for frame.
 // Every event (also one raised by the console) is delivered by the next Pump, never inside
-// the call that caused it.
+// the call that caused it. Because the main thread waits inside Pump while AdMob's thread
+// delivers, an AdMob handler never runs at the same time as main-thread code; it still runs
+// on the other thread, so anything that calls into the game must be posted to the main thread.
+// All SDK operations are for the main thread; a handler may call them too.
 class AdPlatform {
   public:
     explicit AdPlatform(const AdSimSettings& settings = {});

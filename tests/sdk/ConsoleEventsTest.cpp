@@ -99,7 +99,7 @@ TEST_P(ConsoleError, AnswersErrorAndRaisesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     MissingHandlesAndUnknownNames, ConsoleError,
-    ::testing::Values(ErrorCase{"unity rewarded loaded", "unknown network 'unity'"},
+    ::testing::Values(ErrorCase{"nosuchnet rewarded loaded", "unknown network 'nosuchnet'"},
                       ErrorCase{"", "needs a network"}, ErrorCase{"admob", "needs a network"},
                       ErrorCase{"admob video loaded", "no format 'video'"},
                       ErrorCase{"admob banner reward 1 coins", "unknown event 'reward'"},
