@@ -125,7 +125,7 @@ nlohmann::ordered_json AdPlatform::State() const {
             formats[format] = {{"exists", s.exists},
                                {"loaded", s.loaded},
                                {"showing", s.showing},
-                               {"unit", s.unit}};
+                               {"unit", detail::SafeText(s.unit)}};
         }
         out[std::string(n->Name())] = std::move(formats);
     }
@@ -139,7 +139,9 @@ nlohmann::ordered_json AdPlatform::TakeShown() {
         shown = sim_->TakeShown();
     }
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const auto& s : shown) out.push_back({{"network", s.network}, {"format", s.format}});
+    for (const auto& s : shown) {
+        out.push_back({{"network", s.network}, {"format", detail::SafeText(s.format)}});
+    }
     return out;
 }
 

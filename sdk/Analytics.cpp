@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "sdk/SimDetail.h"
 
 namespace sdk {
 namespace {
@@ -73,7 +74,12 @@ AnalyticsResult Analytics::Record(const std::string& service, const std::string&
             "analytics: the " + service + " service has no identifier; its events are not sent");
         return AnalyticsResult::NotConfigured;
     }
-    AnalyticsEvent event{service, name, parameters, UtcNow()};
+    // Names and values come from content and players: they are kept as valid UTF-8 so that
+    // every line and every console answer can be written.
+    std::map<std::string, std::string> safe;
+    for (const auto& [key, value] : parameters)
+        safe[detail::SafeText(key)] = detail::SafeText(value);
+    AnalyticsEvent event{service, detail::SafeText(name), std::move(safe), UtcNow()};
     AppendLocked(event);
     events_.push_back(std::move(event));
     return AnalyticsResult::Ok;

@@ -1,7 +1,9 @@
 #include "sdk/SimDetail.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace sdk::detail {
 
@@ -40,6 +42,15 @@ std::string FormatNumber(double value) {
     auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     if (ec != std::errc()) return "0";
     return std::string(buffer, ptr);
+}
+
+std::string SafeText(const std::string& text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return text;
+    const std::string dumped =
+        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json::parse(dumped).get<std::string>();
 }
 
 std::pair<std::string, std::string> SplitFirstWord(std::string_view text) {

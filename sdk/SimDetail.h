@@ -16,6 +16,9 @@ std::string UnknownEvent(std::string_view network, const std::string& format,
 std::optional<double> ParseNumber(std::string_view text);
 // The number as the networks write it in messages: "10", "2.5".
 std::string FormatNumber(double value);
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD, so that JSON made
+// from it can always be written.
+std::string SafeText(const std::string& text);
 // Splits "AMOUNT TYPE" at the first run of blanks.
 std::pair<std::string, std::string> SplitFirstWord(std::string_view text);
 

@@ -50,6 +50,7 @@ TEST_F(AnalyticsFolder, EveryEventIsOneJsonLineAndTheConsoleSeesEachOnce) {
     // A second run appends to the same file.
     sdk::Analytics again({folder});
     again.LogFirebaseEvent("bad \xff name \"quoted\"\n");
+    EXPECT_EQ(again.TakeNew()[0]["name"], "bad \xef\xbf\xbd name \"quoted\"\n");
 
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 5u);

@@ -219,6 +219,14 @@ TEST_F(ScriptedAds, StateReportsEachNetworkAndFormat) {
     EXPECT_TRUE(ads.State()["admob"]["banner"]["exists"].get<bool>());
 }
 
+TEST(AdsStateText, UnitsThatAreNotUtf8CanStillBeWritten) {
+    sdk::AdPlatform ads{sdktest::Scripted()};
+    auto ad = ads.AdMob().CreateInterstitial("ca-app\xff\xfe");
+    std::string line;
+    ASSERT_NO_THROW(line = ads.State().dump());
+    EXPECT_NE(line.find("ca-app\xef\xbf\xbd"), std::string::npos) << line;
+}
+
 TEST(AdsStateFresh, NothingExistsBeforeTheGameAsks) {
     sdk::AdPlatform ads{sdktest::Scripted()};
     const auto state = ads.State();
