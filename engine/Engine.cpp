@@ -32,6 +32,13 @@ Engine::Engine() {
     active_ = std::make_unique<Scene>("Untitled", -1);
 }
 
+Engine::~Engine() {
+    // The list entries do not own their coroutine frames: free the ones still there when the
+    // program ends (live routines, and dead ones not collected yet).
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+}
+
 Engine& Engine::Get() {
     auto& s = Slot();
     if (!s) s.reset(new Engine());
@@ -195,10 +202,15 @@ void Engine::RunRoutines() {
     }
     runningRoutines_ = false;
     // Drop finished routines now that no one walks the list.
-    auto it = std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->dead; });
-    for (auto d = it; d != routines_.end(); ++d)
-        if ((*d)->handle) (*d)->handle.destroy();
-    routines_.erase(it, routines_.end());
+    // remove_if leaves its tail moved-from (null), not the dead entries, so their frames are
+    // destroyed before the list is compacted.
+    for (auto& r : routines_)
+        if (r->dead && r->handle) {
+            r->handle.destroy();
+            r->handle = {};
+        }
+    auto dead = [](auto& r) { return r->dead; };
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), dead), routines_.end());
 }
 
 void Engine::PhysicsPhase() {

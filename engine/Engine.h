@@ -65,6 +65,7 @@ struct TimeState {
 class Engine {
 public:
     static Engine& Get();
+    ~Engine();
     // Drops every scene, object, delayed call and routine and starts a new run (tests).
     static void Reset();
 
