@@ -1,0 +1,178 @@
+// The kits' classes and fields, as content, the console and the inspector see them.
+#include "engine/Address.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "engine/automation/Console.h"
+#include "kits/ai/CompanionAI.h"
+#include "kits/ai/EnemyAI.h"
+#include "kits/character/Health.h"
+#include "kits/character/ThirdPersonCamera.h"
+#include "kits/character/ThirdPersonController.h"
+#include "kits/cutscene/CutScene.h"
+#include "kits/horse/HorseMount.h"
+#include "kits/minimap/MiniMap.h"
+#include "kits/render/Camera.h"
+#include "kits/render/Light.h"
+#include "kits/render/MeshRenderer.h"
+#include "kits/render/Terrain.h"
+
+namespace {
+
+// `kill ADDR`: the character there dies as if its last hit point were gone, so its death
+// notifications run exactly as in play.
+std::string KillCommand(const iron::Console::Line& line) {
+    std::string address = line.words.empty() ? "" : line.words[0];
+    std::string error;
+    iron::Object* o = iron::ResolveAddress(address, &error);
+    if (!o) return "error: " + error;
+    auto* health = o->GetComponent<Health>();
+    if (!health) return "error: " + address + " is not a character";
+    if (!health->Kill()) return "error: " + address + " is already dead";
+    return "ok";
+}
+
+void RegisterKitClasses() {
+    auto& r = iron::Registry::Get();
+    r.Class<MeshRenderer>("MeshRenderer")
+        .Field("mesh", &MeshRenderer::mesh)
+        .Field("color", &MeshRenderer::color)
+        .Field("texture", &MeshRenderer::texture)
+        .Field("tiling", &MeshRenderer::tiling)
+        .Field("unlit", &MeshRenderer::unlit);
+    r.Class<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClip", &Camera::nearClip)
+        .Field("farClip", &Camera::farClip)
+        .Field("clearColor", &Camera::clearColor)
+        .Field("depth", &Camera::depth);
+    r.Class<Light>("Light").Field("color", &Light::color).Field("intensity", &Light::intensity);
+    r.Class<RenderSettings>("RenderSettings")
+        .Field("ambientColor", &RenderSettings::ambientColor)
+        .Field("fog", &RenderSettings::fog)
+        .Field("fogColor", &RenderSettings::fogColor)
+        .Field("fogStart", &RenderSettings::fogStart)
+        .Field("fogEnd", &RenderSettings::fogEnd);
+    r.Class<Terrain>("Terrain")
+        .Field("size", &Terrain::size)
+        .Field("resolution", &Terrain::resolution)
+        .Field("hillHeight", &Terrain::hillHeight)
+        .Field("noiseScale", &Terrain::noiseScale)
+        .Field("seed", &Terrain::seed)
+        .Field("flatCenter", &Terrain::flatCenter)
+        .Field("flatRadius", &Terrain::flatRadius)
+        .Field("flatBlend", &Terrain::flatBlend)
+        .Op("Rebuild", &Terrain::Rebuild);
+
+    r.Class<Health>("Health")
+        .Field("maxHealth", &Health::maxHealth)
+        .Field("currentHealth", &Health::currentHealth)
+        .Field("team", &Health::team)
+        .Field("isDead", &Health::isDead)
+        .Field("removeAfter", &Health::removeAfter)
+        .Field("onDeath", &Health::onDeath)
+        .Op("TakeDamage", &Health::TakeDamage)
+        .Op("Heal", &Health::Heal)
+        .Op("Kill", &Health::Kill);
+    r.Class<ThirdPersonCamera>("ThirdPersonCamera")
+        .Field("target", &ThirdPersonCamera::target)
+        .Field("distance", &ThirdPersonCamera::distance)
+        .Field("height", &ThirdPersonCamera::height)
+        .Field("followSpeed", &ThirdPersonCamera::followSpeed)
+        .Field("xMouseSensitivity", &ThirdPersonCamera::xMouseSensitivity)
+        .Field("yMouseSensitivity", &ThirdPersonCamera::yMouseSensitivity)
+        .Field("minPitch", &ThirdPersonCamera::minPitch)
+        .Field("maxPitch", &ThirdPersonCamera::maxPitch)
+        .Field("yaw", &ThirdPersonCamera::yaw)
+        .Field("pitch", &ThirdPersonCamera::pitch)
+        .Op("SetTarget", &ThirdPersonCamera::SetTarget)
+        .Static("sensitivityScale", &ThirdPersonCamera::sensitivityScale);
+    r.Class<CameraSensitivity>("CameraSensitivity")
+        .Field("referenceValue", &CameraSensitivity::referenceValue)
+        .Op("SetSensitivity", &CameraSensitivity::SetSensitivity);
+    r.Class<ThirdPersonController>("ThirdPersonController")
+        .Field("moveSpeed", &ThirdPersonController::moveSpeed)
+        .Field("turnSpeed", &ThirdPersonController::turnSpeed)
+        .Field("attackRange", &ThirdPersonController::attackRange)
+        .Field("attackDamage", &ThirdPersonController::attackDamage)
+        .Field("attackCooldown", &ThirdPersonController::attackCooldown)
+        .Field("isMoving", &ThirdPersonController::isMoving)
+        .Field("mountedOn", &ThirdPersonController::mountedOn)
+        .Op("Attack", &ThirdPersonController::Attack)
+        .Op("MountNearestHorse", &ThirdPersonController::MountNearestHorse)
+        .Op("Dismount", &ThirdPersonController::Dismount);
+
+    r.Class<EnemyAI>("EnemyAI")
+        .Field("fieldOfView", &EnemyAI::fieldOfView)
+        .Field("maxDetectDistance", &EnemyAI::maxDetectDistance)
+        .Field("minDetectDistance", &EnemyAI::minDetectDistance)
+        .Field("distanceToLostTarget", &EnemyAI::distanceToLostTarget)
+        .Field("moveSpeed", &EnemyAI::moveSpeed)
+        .Field("turnSpeed", &EnemyAI::turnSpeed)
+        .Field("attackRange", &EnemyAI::attackRange)
+        .Field("attackDamage", &EnemyAI::attackDamage)
+        .Field("attackInterval", &EnemyAI::attackInterval)
+        .Field("currentTarget", &EnemyAI::currentTarget);
+    r.Class<CompanionAI>("CompanionAI")
+        .Field("followTarget", &CompanionAI::followTarget)
+        .Field("followDistance", &CompanionAI::followDistance)
+        .Field("moveSpeed", &CompanionAI::moveSpeed)
+        .Field("catchUpSpeed", &CompanionAI::catchUpSpeed)
+        .Field("catchUpDistance", &CompanionAI::catchUpDistance)
+        .Field("engageDistance", &CompanionAI::engageDistance)
+        .Field("leashDistance", &CompanionAI::leashDistance)
+        .Field("turnSpeed", &CompanionAI::turnSpeed)
+        .Field("attackRange", &CompanionAI::attackRange)
+        .Field("attackDamage", &CompanionAI::attackDamage)
+        .Field("attackInterval", &CompanionAI::attackInterval)
+        .Field("currentEnemy", &CompanionAI::currentEnemy);
+
+    r.Class<HorseMount>("HorseMount")
+        .Field("moveSpeed", &HorseMount::moveSpeed)
+        .Field("turnSpeed", &HorseMount::turnSpeed)
+        .Field("mountDistance", &HorseMount::mountDistance)
+        .Field("seatOffset", &HorseMount::seatOffset)
+        .Field("isMounted", &HorseMount::isMounted)
+        .Field("rider", &HorseMount::rider)
+        .Field("isMoving", &HorseMount::isMoving)
+        .Field("onMounted", &HorseMount::onMounted)
+        .Field("onDismounted", &HorseMount::onDismounted)
+        .Op("Mount", &HorseMount::Mount)
+        .Op("MountRider", &HorseMount::MountRider)
+        .Op("Dismount", &HorseMount::Dismount);
+    r.Class<FootstepTrigger>("FootstepTrigger");
+
+    r.Class<MiniMap>("MiniMap")
+        .Field("target", &MiniMap::target)
+        .Field("worldRadius", &MiniMap::worldRadius)
+        .Field("rotateWithTarget", &MiniMap::rotateWithTarget)
+        .Field("clampToBorder", &MiniMap::clampToBorder)
+        .Field("iconRoot", &MiniMap::iconRoot)
+        .Op("SetTarget", &MiniMap::SetTarget);
+    r.Class<MiniMapItem>("MiniMapItem")
+        .Field("icon", &MiniMapItem::icon)
+        .Field("iconColor", &MiniMapItem::iconColor)
+        .Field("iconSize", &MiniMapItem::iconSize)
+        .Field("visible", &MiniMapItem::visible)
+        .Field("iconObject", &MiniMapItem::iconObject)
+        .Op("ShowItem", &MiniMapItem::ShowItem)
+        .Op("HideItem", &MiniMapItem::HideItem);
+
+    r.Class<CutScene>("CutScene")
+        .Field("cameraObject", &CutScene::cameraObject)
+        .Field("path", &CutScene::path)
+        .Field("lookAt", &CutScene::lookAt)
+        .Field("duration", &CutScene::duration)
+        .Field("playOnEnable", &CutScene::playOnEnable)
+        .Field("onFinished", &CutScene::onFinished)
+        .Field("isPlaying", &CutScene::isPlaying)
+        .Field("finished", &CutScene::finished)
+        .Field("elapsed", &CutScene::elapsed)
+        .Op("Play", &CutScene::Play)
+        .Op("Finish", &CutScene::Finish);
+
+    iron::Console::AddCommand("kill", KillCommand);
+}
+
+}  // namespace
+
+IRON_REGISTER_CLASSES(RegisterKitClasses);

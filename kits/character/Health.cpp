@@ -1,0 +1,84 @@
+#include "kits/character/Health.h"
+
+#include <algorithm>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "kits/minimap/MiniMap.h"
+
+iron::Event<Health&> Health::onAnyDeath;
+
+namespace {
+std::vector<Health*>& Live() {
+    static std::vector<Health*> v;
+    return v;
+}
+}  // namespace
+
+const std::vector<Health*>& Health::All() {
+    return Live();
+}
+
+Health* Health::NearestOpponent(int ownTeam, const glm::vec3& pos, float range,
+                                const iron::Object* except) {
+    Health* best = nullptr;
+    float bestDist = range;
+    for (Health* h : Live()) {
+        if (h->isDead || h->team == ownTeam || h->GetObject() == except) continue;
+        float d = glm::length(h->GetObject()->Position() - pos);
+        if (d <= bestDist) {
+            best = h;
+            bestDist = d;
+        }
+    }
+    return best;
+}
+
+void Health::Awake() {
+    if (currentHealth < 0 || currentHealth > maxHealth) currentHealth = maxHealth;
+}
+
+void Health::OnEnable() {
+    Live().push_back(this);
+}
+
+void Health::OnDisable() {
+    auto& v = Live();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void Health::TakeDamage(float amount) {
+    if (isDead || amount <= 0) return;
+    currentHealth = std::max(0.0f, currentHealth - amount);
+    if (currentHealth <= 0) Die();
+}
+
+void Health::Heal(float amount) {
+    if (isDead || amount <= 0) return;
+    currentHealth = std::min(maxHealth, currentHealth + amount);
+}
+
+bool Health::Kill() {
+    if (isDead) return false;
+    currentHealth = 0;
+    Die();
+    return true;
+}
+
+void Health::Die() {
+    isDead = true;
+    iron::Object* self = GetObject();
+    // The body drops where it stood: no longer solid, no longer on the map.
+    for (auto& c : self->Components())
+        if (auto* col = dynamic_cast<iron::Collider*>(c.get()); col && !col->isTrigger)
+            col->SetEnabled(false);
+    if (auto* item = self->GetComponent<MiniMapItem>()) item->HideItem();
+    self->SetRotation(self->Rotation() * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+    iron::Ref<Health> alive(this);
+    onDead.Raise(*this);
+    if (alive) onAnyDeath.Raise(*this);
+    if (alive) iron::InvokeActions(onDeath);
+    if (alive && removeAfter > 0)
+        Invoke("RemoveBody", removeAfter, [this] { GetObject()->SetActive(false); });
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Content.h"
+#include "engine/Event.h"
+
+// Hit points of a character (player, companion, enemy, horse) and the one notification of its
+// death. Characters on different teams fight each other; team 0 is the player's side.
+class Health : public iron::Component {
+  public:
+    float maxHealth = 100.0f;
+    float currentHealth = -1.0f;  // below 0 in content: start at maxHealth
+    int team = 0;
+    bool isDead = false;
+    // Seconds after death until the body is switched off; 0 leaves it lying.
+    float removeAfter = 0.0f;
+    // Bound in content to whatever must hear of this death (mission rules, a boss fight).
+    iron::ActionList onDeath;
+
+    // Raised once per death, before the onDeath actions: this character's own listeners, then
+    // everyone's.
+    iron::Event<Health&> onDead;
+    static iron::Event<Health&> onAnyDeath;
+
+    void TakeDamage(float amount);
+    void Heal(float amount);
+    // Dies at once whatever is left. False when already dead.
+    bool Kill();
+
+    // Characters that are active now, alive or dead, in the order they became active.
+    static const std::vector<Health*>& All();
+    // The nearest living character of another team than TEAM within RANGE of POS, or nullptr.
+    static Health* NearestOpponent(int team, const glm::vec3& pos, float range,
+                                   const iron::Object* except = nullptr);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    void Die();
+};

@@ -1,0 +1,78 @@
+#include "kits/character/ThirdPersonCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "kits/character/Motion.h"
+
+float ThirdPersonCamera::sensitivityScale = 1.0f;
+
+namespace {
+std::vector<ThirdPersonCamera*>& Live() {
+    static std::vector<ThirdPersonCamera*> v;
+    return v;
+}
+}  // namespace
+
+ThirdPersonCamera* ThirdPersonCamera::Following(const iron::Object* o) {
+    for (auto* c : Live())
+        if (c->target.get() == o) return c;
+    return nullptr;
+}
+
+void ThirdPersonCamera::OnEnable() {
+    Live().push_back(this);
+}
+
+void ThirdPersonCamera::OnDisable() {
+    auto& v = Live();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void ThirdPersonCamera::SetTarget(iron::Ref<iron::Object> t) {
+    target = t;
+    placed_ = false;
+    if (!target) return;
+    glm::vec3 f = motion::PlanarForward(target.get());
+    yaw = glm::degrees(std::atan2(f.x, f.z));
+    pivot_ = target->Position() + glm::vec3(0, height, 0);
+    placed_ = true;
+    Place();
+}
+
+void ThirdPersonCamera::LateUpdate() {
+    if (!target) return;
+    float dt = iron::Time().deltaTime;
+    float scale = sensitivityScale;
+    yaw += iron::Input::GetAxis("Mouse X") * xMouseSensitivity * scale * dt;
+    yaw = std::remainder(yaw, 360.0f);
+    // Dragging up raises the view, as a phone player expects.
+    pitch -= iron::Input::GetAxis("Mouse Y") * yMouseSensitivity * scale * dt;
+    pitch = std::clamp(pitch, minPitch, maxPitch);
+
+    glm::vec3 want = target->Position() + glm::vec3(0, height, 0);
+    if (!placed_ || followSpeed <= 0) {
+        pivot_ = want;
+        placed_ = true;
+    } else {
+        pivot_ += (want - pivot_) * (1.0f - std::exp(-followSpeed * dt));
+    }
+    Place();
+}
+
+void ThirdPersonCamera::Place() {
+    glm::quat rot = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
+                    glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
+    glm::vec3 forward = rot * glm::vec3(0, 0, 1);
+    GetObject()->SetPosition(pivot_ - forward * distance);
+    GetObject()->SetRotation(rot);
+}
+
+void CameraSensitivity::SetSensitivity(float value) {
+    if (referenceValue <= 0 || !(value == value)) return;
+    // A zero or negative setting would freeze or invert the view; keep a small floor.
+    ThirdPersonCamera::sensitivityScale = std::max(0.05f, value / referenceValue);
+}

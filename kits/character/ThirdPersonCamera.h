@@ -1,0 +1,49 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+// Follows a target from behind and above, orbiting with the "Mouse X" / "Mouse Y" axes (a
+// drag on the right half of a phone screen). It moves in LateUpdate, after the target has moved
+// for the frame, and eases towards it so that the view does not jerk.
+class ThirdPersonCamera : public iron::Component {
+  public:
+    iron::Ref<iron::Object> target;
+    float distance = 5.0f;             // from the pivot, along the view
+    float height = 1.6f;               // the pivot above the target's feet
+    float followSpeed = 10.0f;         // how fast the pivot catches up, per second; 0 snaps
+    float xMouseSensitivity = 120.0f;  // degrees per second at full axis
+    float yMouseSensitivity = 80.0f;
+    float minPitch = -20.0f;
+    float maxPitch = 60.0f;
+    float yaw = 0.0f;     // degrees about the vertical axis; 0 looks along +z
+    float pitch = 15.0f;  // degrees; positive looks down
+
+    // Scales every camera's orbit speed: the sensitivity setting, 1 at the stored default.
+    static float sensitivityScale;
+
+    // Starts following T: jumps behind it at once, looking the way it faces.
+    void SetTarget(iron::Ref<iron::Object> t);
+    glm::vec3 Pivot() const { return pivot_; }
+    // The camera that follows O, or nullptr.
+    static ThirdPersonCamera* Following(const iron::Object* o);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+  private:
+    void Place();
+    glm::vec3 pivot_{0.0f};
+    bool placed_ = false;
+};
+
+// Sits on the sensitivity slider of a settings screen: moving it changes how fast the cameras
+// orbit. The slider's value divided by referenceValue becomes the scale.
+class CameraSensitivity : public iron::Component {
+  public:
+    float referenceValue = 5.0f;
+    void SetSensitivity(float value);
+};

@@ -1,0 +1,55 @@
+#include "kits/cutscene/CutScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+
+glm::vec3 CutScene::PositionAt(float t) const {
+    if (path.empty()) return GetObject() ? GetObject()->Position() : glm::vec3(0);
+    if (path.size() == 1) return path.front();
+    t = std::clamp(t, 0.0f, 1.0f);
+    // Ease in and out over the whole move; segments share the time evenly.
+    float s = t * t * (3.0f - 2.0f * t);
+    float f = s * static_cast<float>(path.size() - 1);
+    size_t i = std::min(static_cast<size_t>(f), path.size() - 2);
+    float local = f - static_cast<float>(i);
+    return path[i] + (path[i + 1] - path[i]) * local;
+}
+
+void CutScene::Play() {
+    elapsed = 0;
+    finished = false;
+    isPlaying = true;
+    Apply(0);
+}
+
+void CutScene::Finish() {
+    if (finished) return;
+    elapsed = duration;
+    Apply(1);
+    isPlaying = false;
+    finished = true;
+    iron::InvokeActions(onFinished);
+}
+
+void CutScene::OnEnable() {
+    if (playOnEnable) Play();
+}
+
+void CutScene::Update() {
+    if (!isPlaying) return;
+    elapsed += iron::Time().deltaTime;
+    if (duration <= 0 || elapsed >= duration) {
+        Finish();
+        return;
+    }
+    Apply(elapsed / duration);
+}
+
+void CutScene::Apply(float t) {
+    iron::Object* cam = cameraObject ? cameraObject.get() : GetObject();
+    if (!cam) return;
+    cam->SetPosition(PositionAt(t));
+    cam->LookAt(lookAt);
+}

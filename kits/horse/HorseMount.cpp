@@ -1,0 +1,127 @@
+#include "kits/horse/HorseMount.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "kits/character/Health.h"
+#include "kits/character/Motion.h"
+#include "kits/character/ThirdPersonCamera.h"
+#include "kits/character/ThirdPersonController.h"
+#include "kits/render/Camera.h"
+
+iron::Event<HorseMount&> HorseMount::onAnyMounted;
+iron::Event<HorseMount&> HorseMount::onAnyDismounted;
+
+HorseMount* HorseMount::NearestFree(const glm::vec3& pos) {
+    HorseMount* best = nullptr;
+    float bestDist = 0;
+    for (HorseMount* h : iron::Engine::Get().FindObjectsOfType<HorseMount>()) {
+        if (h->isMounted || !h->IsActiveAndEnabled()) continue;
+        float d = motion::FlatDistance(h->GetObject()->Position(), pos);
+        if (d > h->mountDistance) continue;
+        if (!best || d < bestDist) {
+            best = h;
+            bestDist = d;
+        }
+    }
+    return best;
+}
+
+bool HorseMount::MountRider(iron::Ref<iron::Object> r) {
+    if (!r || isMounted || !IsActiveAndEnabled()) return false;
+    auto* controller = r->GetComponent<ThirdPersonController>();
+    if (!controller || controller->mountedOn) return false;
+    if (auto* health = r->GetComponent<Health>(); health && health->isDead) return false;
+    if (motion::FlatDistance(r->Position(), GetObject()->Position()) > mountDistance) return false;
+    rider = r;
+    isMounted = true;
+    controller->mountedOn = this;
+    controller->isMoving = false;
+    controller->SetEnabled(false);
+    Seat();
+    iron::Ref<HorseMount> alive(this);
+    mounted.Raise(*this);
+    if (alive) onAnyMounted.Raise(*this);
+    if (alive) iron::InvokeActions(onMounted);
+    return true;
+}
+
+bool HorseMount::Mount() {
+    iron::Object* best = nullptr;
+    float bestDist = mountDistance;
+    for (iron::Object* o : iron::Engine::Get().FindObjectsWithTag("Player")) {
+        if (!o->ActiveInHierarchy() || !o->GetComponent<ThirdPersonController>()) continue;
+        float d = motion::FlatDistance(o->Position(), GetObject()->Position());
+        if (d <= bestDist) {
+            best = o;
+            bestDist = d;
+        }
+    }
+    return best && MountRider(best);
+}
+
+bool HorseMount::Dismount() {
+    if (!isMounted) return false;
+    iron::Object* r = rider.get();
+    isMounted = false;
+    isMoving = false;
+    rider = nullptr;
+    if (r) {
+        // Off on the left side, facing the way the horse faces.
+        glm::vec3 side = -GetObject()->Right();
+        side.y = 0;
+        glm::vec3 p = GetObject()->Position() + glm::normalize(side) * 1.2f;
+        r->SetPosition(p);
+        motion::MoveOnGround(r, glm::vec3(0));
+        r->SetRotation(GetObject()->Rotation());
+        if (auto* controller = r->GetComponent<ThirdPersonController>()) {
+            controller->mountedOn = nullptr;
+            controller->SetEnabled(true);
+        }
+    }
+    iron::Ref<HorseMount> alive(this);
+    dismounted.Raise(*this);
+    if (alive) onAnyDismounted.Raise(*this);
+    if (alive) iron::InvokeActions(onDismounted);
+    return true;
+}
+
+void HorseMount::Update() {
+    if (!isMounted) return;
+    iron::Object* r = rider.get();
+    auto* health = r ? r->GetComponent<Health>() : nullptr;
+    // A rider that is gone or dead falls off; the horse stays.
+    if (!r || !r->ActiveInHierarchy() || (health && health->isDead)) {
+        Dismount();
+        return;
+    }
+    float dt = iron::Time().deltaTime;
+    const iron::Object* viewer = nullptr;
+    if (auto* cam = ThirdPersonCamera::Following(r))
+        viewer = cam->GetObject();
+    else if (auto* main = Camera::Main())
+        viewer = main->GetObject();
+    glm::vec3 dir = motion::ViewRelative(iron::Input::GetAxis("Horizontal"),
+                                         iron::Input::GetAxis("Vertical"), viewer);
+    isMoving = glm::length(dir) > 0.01f;
+    if (isMoving && dt > 0) {
+        motion::TurnTowards(GetObject(), dir, turnSpeed, dt);
+        motion::MoveOnGround(GetObject(), dir * moveSpeed * dt);
+    }
+    Seat();
+}
+
+void HorseMount::OnDisable() {
+    // A horse that leaves the scene does not carry the rider off with it.
+    if (isMounted) Dismount();
+}
+
+void HorseMount::Seat() {
+    iron::Object* r = rider.get();
+    if (!r) return;
+    iron::Object* self = GetObject();
+    r->SetPosition(self->Position() + self->Rotation() * seatOffset);
+    r->SetRotation(self->Rotation());
+}

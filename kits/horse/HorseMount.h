@@ -1,0 +1,50 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/Content.h"
+#include "engine/Event.h"
+#include "engine/Ref.h"
+
+// A horse the player rides. Mounting seats the rider and hands the stick to the horse: it
+// then moves with the "Horizontal" / "Vertical" axes relative to the camera, faster than on
+// foot, carrying the rider along. The rider's own controller is off until it dismounts.
+class HorseMount : public iron::Component {
+  public:
+    float moveSpeed = 9.0f;
+    float turnSpeed = 240.0f;
+    float mountDistance = 3.0f;              // how close the rider must stand to get on
+    glm::vec3 seatOffset{0.0f, 1.1f, 0.0f};  // the saddle, in the horse's own axes
+    bool isMounted = false;
+    iron::Ref<iron::Object> rider;
+    bool isMoving = false;
+    // Bound in content (the riding controls of the HUD, mission rules).
+    iron::ActionList onMounted;
+    iron::ActionList onDismounted;
+
+    // This horse's own listeners, then everyone's; raised before the content's actions.
+    iron::Event<HorseMount&> mounted;
+    iron::Event<HorseMount&> dismounted;
+    static iron::Event<HorseMount&> onAnyMounted;
+    static iron::Event<HorseMount&> onAnyDismounted;
+
+    // Seats R (an object with a ThirdPersonController, standing within mountDistance). False
+    // when the horse is taken, R cannot ride, rides already, is dead or stands too far away.
+    bool MountRider(iron::Ref<iron::Object> r);
+    // Mounts the player-tagged rider nearest to the horse, if one is in reach.
+    bool Mount();
+    // Puts the rider down beside the horse. False when nobody rides.
+    bool Dismount();
+    // The free horse nearest to POS whose reach includes POS, or nullptr.
+    static HorseMount* NearestFree(const glm::vec3& pos);
+
+    void Update() override;
+    void OnDisable() override;
+
+  private:
+    void Seat();
+};
+
+// Marks the colliders on a horse's hooves: mission volumes that only a ridden horse may
+// trigger look for this component on whatever enters them.
+class FootstepTrigger : public iron::Component {};

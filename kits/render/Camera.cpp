@@ -1,0 +1,27 @@
+#include "kits/render/Camera.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+std::vector<Camera*>& Live() {
+    static std::vector<Camera*> v;
+    return v;
+}
+}  // namespace
+
+Camera* Camera::Main() {
+    Camera* best = nullptr;
+    for (Camera* c : Live())
+        if (!best || c->depth >= best->depth) best = c;
+    return best;
+}
+
+void Camera::OnEnable() {
+    Live().push_back(this);
+}
+
+void Camera::OnDisable() {
+    auto& v = Live();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
