@@ -1,0 +1,654 @@
+#include "game/levelflow/GameStateManager.h"
+
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Registrar.h"
+#include "game/ads/AdsFacade.h"
+#include "game/ads/AnalyticsFacade.h"
+#include "game/levelflow/CompanionIns.h"
+#include "game/levelflow/KitCalls.h"
+#include "game/levelflow/LevelManager.h"
+#include "game/levelflow/SceneCalls.h"
+#include "game/progress/PlayerPrefsManager.h"
+
+using P = PlayerPrefsManager;
+
+namespace {
+
+// Cash and level counters are 32-bit and wrap like the store's own arithmetic: never UB.
+int32_t WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+void Activate(const iron::Ref<iron::Object>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void SetLabel(const iron::Ref<iron::Text>& t, const std::string& s) {
+    if (t) t->SetText(s);
+}
+
+void PlayOnce(const iron::Ref<iron::AudioSource>& src, const std::string& clip) {
+    if (src && !clip.empty()) src->PlayOneShot(clip);
+}
+
+std::string TwoDigits(float value) {
+    float whole = std::floor(value);
+    if (!(whole > 0.0f)) whole = 0.0f;  // never below 0, NaN included
+    long long n = static_cast<long long>(std::fmin(whole, 1e9f));
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+// Reports a level milestone with the level counted from 1, as the players see it.
+void ReportLevel(const std::string& name) {
+    AnalyticsFacade::ReportLevelEvent(name, WrapAdd(P::GetCurrentLevelOfStoryOne(), 1));
+}
+
+}  // namespace
+
+// --- lifecycle --------------------------------------------------------------------------------
+
+void GameStateManager::Awake() {
+    instance = this;
+}
+
+void GameStateManager::OnEnable() {
+    InitializeSettings();
+    isSkippedCutScene = false;
+}
+
+void GameStateManager::Start() {
+    iron::Time().targetFrameRate = 30;
+    timeCheck = false;
+    source = GetComponent<iron::AudioSource>();
+    Activate(timeBar, false);
+    Activate(pauseButton, false);
+    Activate(gameplayScreen, false);
+}
+
+void GameStateManager::Update() {
+    if (useTimeLimit) TimeDown();
+}
+
+// --- taking over a level ----------------------------------------------------------------------
+
+void GameStateManager::SetObjectiveTexts() {
+    int i = P::GetCurrentLevelOfStoryOne();
+    if (!gameData) return;
+    SetLabel(objectiveTextTyperwithOutCutScene, gameData->LevelObjective(i));
+    SetLabel(hintText, gameData->LevelHint(i));
+}
+
+void GameStateManager::SetCurrentLevelObjective(LevelManager* currentLevel) {
+    iron::Time().timeScale = 1.0f;
+    if (!currentLevel) return;
+    currentActiveLevel = currentLevel;
+    levelType = currentLevel->levelType;
+    haveCutScene = currentLevel->haveCutScene;
+    useTimeLimit = currentLevel->useTime;
+    seconds = currentLevel->seconds;
+    minutes = currentLevel->minutes;
+    useMinimap = currentLevel->useMinimap;
+    playerInsPos = currentLevel->playerInsPosition;
+    companionInsPos = currentLevel->companionInsPosition;
+    horseInsPos = currentLevel->horseInsPositions;
+
+    if (gameData)
+        levelCash = gameData->LevelCash(P::GetCurrentLevelOfStoryOne());
+    else
+        iron::Log::Write("GameStateManager has no GameData: the level pays nothing");
+
+    Activate(gameObjectiveScreen, true);
+    Activate(skipButton, false);
+    SetObjectiveTexts();
+
+    if (!haveCutScene) {
+        currentLevel->CutSceneCompleted();
+        ShowSkipButton();
+        SpawnPlayer();
+    } else if (!currentLevel->mustWatchCutScene) {
+        Invoke("ShowSkipButton", static_cast<double>(currentLevel->skipTime));
+    }
+    // An unskippable cut-scene shows the skip control when it reports its end.
+}
+
+void GameStateManager::CutSceneCompleted() {
+    if (isSkippedCutScene) return;
+    isSkippedCutScene = true;
+    Activate(skipButton, true);
+}
+
+void GameStateManager::SkipCutScene() {
+    Activate(skipButton, false);
+    SetObjectiveTexts();
+    iron::Time().timeScale = 1.0f;
+}
+
+void GameStateManager::ShowSkipButton() {
+    Activate(skipButton, true);
+}
+
+void GameStateManager::OkButton() {
+    timeCheck = true;
+    isGameRunning = true;
+
+    if (useTimeLimit) {
+        Activate(timeBar, true);
+        if (iron::Component* ui = SceneCalls::Find("PlayerUIManager"))
+            if (iron::Object* indicator = SceneCalls::ObjectField(ui, "Indicator"))
+                indicator->SetActive(P::GetCurrentLevelOfStoryOne() == 3);
+    } else {
+        Activate(timeBar, false);
+    }
+    Activate(miniMapObject, useMinimap);
+
+    Activate(pauseButton, true);
+    Activate(gameObjectiveScreen, false);
+    Activate(gameplayScreen, true);
+
+    if (haveCutScene) {
+        if (currentActiveLevel) currentActiveLevel->CutSceneCompleted();
+        SpawnPlayer();
+    }
+    onGameStart.Raise();
+    AdsFacade::ShowAdmobBannerAd();
+}
+
+// --- spawning ---------------------------------------------------------------------------------
+
+void GameStateManager::SpawnPlayer() {
+    // Once per level: a second press of the start control must not make a second player.
+    if (spawned_) return;
+    spawned_ = true;
+    if (!gameData) {
+        iron::Log::Write("GameStateManager has no GameData: nothing to spawn");
+        return;
+    }
+    auto& engine = iron::Engine::Get();
+    auto spawnAt = [&](const iron::TemplateRef& t,
+                       const iron::Ref<iron::Object>& point) -> iron::Object* {
+        if (t.Empty()) return nullptr;
+        if (!point) {
+            iron::Log::Write("The level has no spawn point for " + t.name +
+                             "; it stands where its template says");
+            return engine.Instantiate(t.name);
+        }
+        return engine.Instantiate(t.name, point->Position(), point->Rotation());
+    };
+    bool horseLevel = levelType == LevelType::WarriorWithHorse;
+    iron::Component* ui = SceneCalls::Find("PlayerUIManager");
+    if (horseLevel) {
+        camera = gameData->cameraWarriorWithHorse.Empty()
+                     ? nullptr
+                     : engine.Instantiate(gameData->cameraWarriorWithHorse.name);
+        player = spawnAt(gameData->warriorWithHorse, playerInsPos);
+        for (auto& point : horseInsPos) {
+            if (!point) continue;
+            if (gameData->horsePrefabs.empty()) {
+                iron::Log::Write(
+                    "A horse level has horse spawn points but GameData has no horsePrefabs");
+                break;
+            }
+            int index = iron::Random::Range(0, static_cast<int>(gameData->horsePrefabs.size()));
+            spawnAt(gameData->horsePrefabs[static_cast<size_t>(index)], point);
+        }
+        if (ui) {
+            SceneCalls::Call(ui, "ShowAllWeaponsButtons");
+            SceneCalls::Call(ui, "CheckForLevelsUI");
+        }
+    } else {
+        camera = gameData->cameraWarriorWithoutHorse.Empty()
+                     ? nullptr
+                     : engine.Instantiate(gameData->cameraWarriorWithoutHorse.name);
+        player = spawnAt(gameData->warriorWithoutHorse, playerInsPos);
+        if (ui) {
+            SceneCalls::Call(ui, "ShowAllWeaponsButtons");
+            SceneCalls::Call(ui, "HideMoutButton");
+        }
+    }
+    if (camera && player) KitCalls::SetCameraTarget(camera.get(), player.get());
+    if (companionInsPos)
+        if (auto* companion = companionInsPos->GetComponent<CompanionIns>())
+            companion->InstantiateCompanion();
+    if (useMinimap && player) KitCalls::SetMiniMapTarget(miniMap.get(), player.get());
+}
+
+// --- countdown --------------------------------------------------------------------------------
+
+std::string GameStateManager::FormatTime(float mins, float secs) {
+    return TwoDigits(mins) + ":" + TwoDigits(secs);
+}
+
+void GameStateManager::TimeDown() {
+    if (!timeCheck) return;
+    if (seconds > 0.0f) {
+        seconds -= iron::Time().deltaTime;
+        SetLabel(timeText, FormatTime(minutes, seconds));
+    } else {
+        seconds = 59.0f;
+        if (minutes >= 1.0f) {
+            minutes -= 1.0f;
+        } else {
+            seconds = 0.0f;
+            minutes = 0.0f;
+        }
+    }
+    if (minutes <= 0.0f && seconds <= 10.0f && !alarmCheck) {
+        alarmCheck = true;
+        PlayOnce(source, alarm);
+    }
+    if (minutes <= 0.0f && seconds <= 0.0f) {
+        PlayOnce(source, loseEffect);
+        TimeFailed();
+    }
+}
+
+// --- pause ------------------------------------------------------------------------------------
+
+void GameStateManager::PauseGame() {
+    isGameRunning = false;
+    AdsFacade::HideAdmobBannerAd();
+    Activate(gamePauseScreen, true);
+    iron::Time().timeScale = 0.0f;
+}
+
+void GameStateManager::ResumeGame() {
+    iron::Time().timeScale = 1.0f;
+    timeCheck = true;
+    Activate(gamePauseScreen, false);
+    isGameRunning = true;
+}
+
+// --- in-play screen and messages ---------------------------------------------------------------
+
+void GameStateManager::HideGameplay() {
+    Activate(gameplayScreen, false);
+}
+void GameStateManager::ShowGameplay() {
+    Activate(gameplayScreen, true);
+}
+
+void GameStateManager::ShowGameplayInfo(std::string msg, int hideTime) {
+    Activate(gameplayInfo, false);
+    SetLabel(gameplayInfoText, "");
+    CancelInvoke("HideGameplayInfo");
+    Activate(gameplayInfo, true);
+    SetLabel(gameplayInfoText, msg);
+    Invoke("HideGameplayInfo", static_cast<double>(hideTime));
+}
+
+void GameStateManager::HideGameplayInfo() {
+    Activate(gameplayInfo, false);
+}
+
+void GameStateManager::HorsePointPickSound() {
+    PlayOnce(source, horseClip);
+}
+
+// --- sound and music switches -----------------------------------------------------------------
+
+void GameStateManager::InitializeSettings() {
+    // Showing the stored settings must not count as the player flipping them.
+    if (ambientSound) ambientSound->SetIsOnWithoutNotify(P::GetAmbientSound() == 3);
+    if (ambientMusic) ambientMusic->SetIsOnWithoutNotify(P::GetAmbientMusic() == 3);
+    if (sensitivity) sensitivity->Init();
+    TurnSound();
+    TurnMusic();
+}
+
+void GameStateManager::TurnSound() {
+    if (buttonAudioSource && ambientSound)
+        buttonAudioSource->GetObject()->SetActive(ambientSound->isOn);
+}
+
+void GameStateManager::TurnMusic() {
+    if (bgMusicAudioSource && ambientMusic)
+        bgMusicAudioSource->GetObject()->SetActive(ambientMusic->isOn);
+}
+
+namespace {
+// A switched-off source stays silent, as the player asked: its object is inactive.
+void Click(const iron::Ref<iron::AudioSource>& src) {
+    if (src && src->IsActiveAndEnabled()) src->Play();
+}
+}  // namespace
+
+void GameStateManager::Set_AmbientSound() {
+    P::SetAmbientSound(ambientSound && ambientSound->isOn ? 3 : 0);
+    TurnSound();
+    Click(buttonAudioSource);
+}
+
+void GameStateManager::Set_AmbientMusic() {
+    P::SetAmbientMusic(ambientMusic && ambientMusic->isOn ? 3 : 0);
+    TurnMusic();
+    Click(buttonAudioSource);
+}
+
+void GameStateManager::BackgroundMusicVolume(float volume) {
+    if (bgMusicAudioSource) bgMusicAudioSource->SetVolume(volume);
+}
+
+void GameStateManager::SetTrue(iron::Ref<iron::Object> target) {
+    Activate(target, true);
+}
+void GameStateManager::SetFalse(iron::Ref<iron::Object> target) {
+    Activate(target, false);
+}
+void GameStateManager::ToggleObject(iron::Ref<iron::Object> target) {
+    if (target) target->SetActive(!target->ActiveSelf());
+}
+
+// --- outcomes ---------------------------------------------------------------------------------
+
+int32_t GameStateManager::Payout() const {
+    return WrapAdd(levelCash, cashForCurrentLevel);
+}
+
+void GameStateManager::CalculateCashForLevel(int32_t c) {
+    cashForCurrentLevel = WrapAdd(cashForCurrentLevel, c);
+}
+
+void GameStateManager::LevelCompleted(float time) {
+    timeCheck = false;
+    if (bgMusicAudioSource) bgMusicAudioSource->SetVolume(0.0f);
+    Invoke("LevelCompleted", static_cast<double>(time));
+}
+
+void GameStateManager::LevelFailed(float time) {
+    timeCheck = false;
+    if (bgMusicAudioSource) bgMusicAudioSource->SetVolume(0.0f);
+    Invoke("LevelFailed", static_cast<double>(time));
+}
+
+void GameStateManager::ProgressStory(int current, int unlocked, void (*storeUnlocked)(int)) {
+    if (WrapAdd(current, 1) == unlocked) storeUnlocked(WrapAdd(unlocked, 1));
+    if (current >= 19) {
+        Activate(nextButton, false);
+        Activate(levelCompleteText, true);
+    }
+}
+
+void GameStateManager::LevelCompleted() {
+    timeCheck = false;
+    if (bgMusicAudioSource) bgMusicAudioSource->SetVolume(0.0f);
+    isGameRunning = false;
+    AdsFacade::HideAdmobBannerAd();
+
+    if (P::GetRateGame() != 3 && rateScreenCounter % 2 == 0) Activate(gameRateScreen, true);
+    rateScreenCounter = WrapAdd(rateScreenCounter, 1);
+
+    ReportLevel("level_complete");
+
+    switch (P::GetMap()) {
+        case 1:
+            ProgressStory(P::GetCurrentLevelOfStoryOne(), P::GetLevelsOfStory_One(),
+                          &P::SetLevelsOfStory_One);
+            break;
+        case 2:
+            ProgressStory(P::GetCurrentLevelOfStoryTwo(), P::GetLevelsOfStory_Two(),
+                          &P::SetLevelsOfStory_Two);
+            break;
+        default:
+            break;
+    }
+
+    int32_t payout = Payout();
+    SetLabel(currentEarnedCash, "Cash earned : " + std::to_string(payout));
+    P::SetCash(payout);
+
+    Activate(miniMapObject, false);
+    Activate(levelCompletedScreen, true);
+    PlayOnce(source, winEffect);
+    iron::Time().timeScale = 1e-7f;
+}
+
+void GameStateManager::LevelFailed() {
+    timeCheck = false;
+    if (bgMusicAudioSource) bgMusicAudioSource->SetVolume(0.0f);
+    isGameRunning = false;
+    AdsFacade::HideAdmobBannerAd();
+    ReportLevel("level_fail");
+    Activate(levelFailScreen, true);
+    Activate(miniMapObject, false);
+    iron::Time().timeScale = 1e-7f;
+    if (timesUpText) timesUpText->GetObject()->SetActive(false);
+}
+
+void GameStateManager::TimeFailed() {
+    iron::Time().timeScale = 1.0f;
+    timeCheck = false;
+    AdsFacade::HideAdmobBannerAd();
+    Activate(levelFailScreen, true);
+    Activate(miniMapObject, false);
+    if (timesUpText) {
+        timesUpText->GetObject()->SetActive(true);
+        timesUpText->SetText("Time Over.");
+    }
+    SetLabel(timeText, "00:00");
+}
+
+// --- rewarded videos --------------------------------------------------------------------------
+
+void GameStateManager::DoubleRewardVideo() {
+    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
+        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashDoubleReward);
+        AdsFacade::ShowVideoNetworkRewardedVideo();
+    } else if (AdsFacade::IsAdmobRewardedAdAvailable()) {
+        AdsFacade::ShowAdmobRewardedAd();
+        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashDoubleReward);
+    } else if (infoDialoge) {
+        infoDialoge->ShowInformation("Video Failed to load", doubleReward);
+    }
+}
+
+void GameStateManager::DoubleTheReward() {
+    Activate(doubleRewardBtn, false);
+    int32_t payout = Payout();
+    P::SetCash(payout);
+    SetLabel(currentEarnedCash, "Cash earned : " + std::to_string(WrapAdd(payout, payout)));
+    if (infoDialoge) infoDialoge->ShowInformation("Doubled the reward", doubleReward);
+}
+
+void GameStateManager::SkipLevelWatchVideo() {
+    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
+        AdsFacade::ShowVideoNetworkRewardedVideo();
+    } else if (AdsFacade::IsAdmobRewardedAdAvailable()) {
+        AdsFacade::ShowAdmobRewardedAd();
+    } else {
+        if (infoDialoge) infoDialoge->ShowInformation("Rewarded video can not loaded", skipLevel);
+        return;
+    }
+    AdsFacade::SetRewardedVideoType(RewardedVideoType::FOrSkipLevel);
+}
+
+void GameStateManager::SkipTheLevel() {
+    auto screens =
+        std::make_shared<std::vector<iron::Ref<iron::Object>>>(std::vector<iron::Ref<iron::Object>>{
+            gameObjectiveScreen, skipLevel, levelFailScreen, gamePauseScreen});
+    if (infoDialoge) infoDialoge->ShowInformation("Level Completed !", screens);
+    LevelCompleted();
+}
+
+void GameStateManager::RewardedVideoFailed() {
+    if (infoDialoge) infoDialoge->ShowInformation("No video found! Try again later.");
+}
+
+// --- leaving the level ------------------------------------------------------------------------
+
+void GameStateManager::LoadSceneOrStay(bool ok, const std::string& what) {
+    if (ok) return;
+    // A scene name the build does not know must not leave the player behind a loading screen.
+    iron::Log::Write("Cannot load " + what + ": no such scene in the build");
+    Activate(loading, false);
+}
+
+void GameStateManager::NextButton() {
+    int map = P::GetMap();
+    if (map == 1)
+        P::SetCurrentLevelOfStoryOne(WrapAdd(P::GetCurrentLevelOfStoryOne(), 1));
+    else if (map == 2)
+        P::SetCurrentLevelOfStoryTwo(WrapAdd(P::GetCurrentLevelOfStoryTwo(), 1));
+    LevelsButton();
+}
+
+void GameStateManager::LevelsButton() {
+    Activate(loading, true);
+    iron::Time().timeScale = 1.0f;
+    P::SetNext(3);
+    LoadSceneOrStay(iron::Engine::Get().LoadScene(canvasSceneName), "\"" + canvasSceneName + "\"");
+    DisplayAds();
+}
+
+void GameStateManager::MainMenuButton() {
+    LevelsButton();
+}
+
+void GameStateManager::RetryButton() {
+    Activate(loading, true);
+    iron::Time().timeScale = 1.0f;
+    auto& engine = iron::Engine::Get();
+    int index = engine.ActiveScene() ? engine.ActiveScene()->BuildIndex() : -1;
+    LoadSceneOrStay(engine.LoadScene(index), "build index " + std::to_string(index));
+    DisplayAds();
+}
+
+void GameStateManager::DisplayAds() {
+    if (!AdsFacade::Exists()) return;
+    auto videoNetworkInterstitial = [] {
+        AdsFacade::SetRewardedVideoType(RewardedVideoType::None);
+        AdsFacade::ShowVideoNetworkInterstitial();
+    };
+    switch (adsCounter) {
+        case 0:
+            adsCounter = 1;
+            if (AdsFacade::IsVideoNetworkInterstitialAvailable())
+                videoNetworkInterstitial();
+            else if (AdsFacade::IsFacebookInterstitialAvailable())
+                AdsFacade::ShowFacebookInterstitial();
+            break;
+        case 1:
+            adsCounter = 2;
+            if (AdsFacade::IsFacebookInterstitialAvailable())
+                AdsFacade::ShowFacebookInterstitial();
+            else if (AdsFacade::IsAdmobInterstitialAdAvailable())
+                AdsFacade::ShowAdmobInterstitialAd();
+            break;
+        case 2:
+            adsCounter = 0;
+            if (AdsFacade::IsAdmobInterstitialAdAvailable())
+                AdsFacade::ShowAdmobInterstitialAd();
+            else if (AdsFacade::IsVideoNetworkInterstitialAvailable())
+                videoNetworkInterstitial();
+            else
+                AdsFacade::ShowApplovinInterstitial();
+            break;
+        default:
+            break;
+    }
+}
+
+// --- registration -----------------------------------------------------------------------------
+
+static void RegisterGameStateManager() {
+    using G = GameStateManager;
+    iron::Registry::Get()
+        .Class<G>("GameStateManager")
+        .Field("buttonAudioSource", &G::buttonAudioSource)
+        .Field("bgMusicAudioSource", &G::bgMusicAudioSource)
+        .Field("gameData", &G::gameData)
+        .Field("player", &G::player)
+        .Field("camera", &G::camera)
+        .Field("gameObjectiveScreen", &G::gameObjectiveScreen)
+        .Field("skipButton", &G::skipButton)
+        .Field("objectiveTextTyperwithOutCutScene", &G::objectiveTextTyperwithOutCutScene)
+        .Field("hintText", &G::hintText)
+        .Field("isSkippedCutScene", &G::isSkippedCutScene)
+        .Field("currentActiveLevel", &G::currentActiveLevel)
+        .Field("pauseButton", &G::pauseButton)
+        .Field("timeBar", &G::timeBar)
+        .Field("gameplayScreen", &G::gameplayScreen)
+        .Field("useTimeLimit", &G::useTimeLimit)
+        .Field("haveCutScene", &G::haveCutScene)
+        .Field("timeText", &G::timeText)
+        .Field("seconds", &G::seconds)
+        .Field("minutes", &G::minutes)
+        .Field("levelType", &G::levelType)
+        .Field("playerInsPos", &G::playerInsPos)
+        .Field("companionInsPos", &G::companionInsPos)
+        .Field("horseInsPos", &G::horseInsPos)
+        .Field("source", &G::source)
+        .Field("winEffect", &G::winEffect)
+        .Field("loseEffect", &G::loseEffect)
+        .Field("alarm", &G::alarm)
+        .Field("alarmCheck", &G::alarmCheck)
+        .Field("horseClip", &G::horseClip)
+        .Field("gameplayInfo", &G::gameplayInfo)
+        .Field("gameplayInfoText", &G::gameplayInfoText)
+        .Field("gamePauseScreen", &G::gamePauseScreen)
+        .Field("timeCheck", &G::timeCheck)
+        .Field("sensitivity", &G::sensitivity)
+        .Field("ambientSound", &G::ambientSound)
+        .Field("ambientMusic", &G::ambientMusic)
+        .Field("levelCompletedScreen", &G::levelCompletedScreen)
+        .Field("gameRateScreen", &G::gameRateScreen)
+        .Field("levelCash", &G::levelCash)
+        .Field("cashForCurrentLevel", &G::cashForCurrentLevel)
+        .Field("currentEarnedCash", &G::currentEarnedCash)
+        .Field("nextButton", &G::nextButton)
+        .Field("levelCompleteText", &G::levelCompleteText)
+        .Field("doubleRewardBtn", &G::doubleRewardBtn)
+        .Field("levelFailScreen", &G::levelFailScreen)
+        .Field("timesUpText", &G::timesUpText)
+        .Field("miniMapObject", &G::miniMapObject)
+        .Field("miniMap", &G::miniMap)
+        .Field("useMinimap", &G::useMinimap)
+        .Field("skipLevel", &G::skipLevel)
+        .Field("doubleReward", &G::doubleReward)
+        .Field("infoDialoge", &G::infoDialoge)
+        .Field("canvasSceneName", &G::canvasSceneName)
+        .Field("loading", &G::loading)
+        .Static("instance", &G::instance)
+        .Static("rateScreenCounter", &G::rateScreenCounter)
+        .Static("adsCounter", &G::adsCounter)
+        .Static("adsCounterPause", &G::adsCounterPause)
+        .Static("isGameRunning", &G::isGameRunning)
+        .Op("CutSceneCompleted", &G::CutSceneCompleted)
+        .Op("SkipCutScene", &G::SkipCutScene)
+        .Op("OkButton", &G::OkButton)
+        .Op("TimeDown", &G::TimeDown)
+        .Op("PauseGame", &G::PauseGame)
+        .Op("ResumeGame", &G::ResumeGame)
+        .Op("HideGameplay", &G::HideGameplay)
+        .Op("ShowGameplay", &G::ShowGameplay)
+        .Op("ShowGameplayInfo", &G::ShowGameplayInfo)
+        .Op("HorsePointPickSound", &G::HorsePointPickSound)
+        .Op("InitializeSettings", &G::InitializeSettings)
+        .Op("Set_AmbientSound", &G::Set_AmbientSound)
+        .Op("Set_AmbientMusic", &G::Set_AmbientMusic)
+        .Op("BackgroundMusicVolume", &G::BackgroundMusicVolume)
+        .Op("SetTrue", &G::SetTrue)
+        .Op("SetFalse", &G::SetFalse)
+        .Op("ToggleObject", &G::ToggleObject)
+        .Op("LevelCompleted", static_cast<void (G::*)(float)>(&G::LevelCompleted))
+        .Op("LevelCompleted", static_cast<void (G::*)()>(&G::LevelCompleted))
+        .Op("LevelFailed", static_cast<void (G::*)(float)>(&G::LevelFailed))
+        .Op("LevelFailed", static_cast<void (G::*)()>(&G::LevelFailed))
+        .Op("TimeFailed", &G::TimeFailed)
+        .Op("CalculateCashForLevel", &G::CalculateCashForLevel)
+        .Op("DoubleRewardVideo", &G::DoubleRewardVideo)
+        .Op("DoubleTheReward", &G::DoubleTheReward)
+        .Op("SkipLevelWatchVideo", &G::SkipLevelWatchVideo)
+        .Op("SkipTheLevel", &G::SkipTheLevel)
+        .Op("RewardedVideoFailed", &G::RewardedVideoFailed)
+        .Op("NextButton", &G::NextButton)
+        .Op("RetryButton", &G::RetryButton)
+        .Op("LevelsButton", &G::LevelsButton)
+        .Op("MainMenuButton", &G::MainMenuButton)
+        .Op("DisplayAds", &G::DisplayAds)
+        .Op("ShowSkipButton", &G::ShowSkipButton)
+        .Op("HideGameplayInfo", &G::HideGameplayInfo);
+}
+IRON_REGISTER_CLASSES(RegisterGameStateManager);

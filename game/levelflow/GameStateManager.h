@@ -1,0 +1,162 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Event.h"
+#include "engine/Registry.h"
+#include "engine/UI.h"
+#include "game/frontend/SenstivitySettings.h"
+#include "game/levelflow/GameData.h"
+#include "game/levelflow/InfoDialoge.h"
+#include "game/levelflow/LevelType.h"
+
+class LevelManager;
+
+// Runs one level of the gameplay scene: takes over the level's settings, the objective screen
+// and cut-scene, the start of play, the countdown, pause, the in-play messages, the in-level
+// sound switches, the level's outcome and payout, and the ways out of the level.
+class GameStateManager : public iron::Component {
+  public:
+    // Live for the whole run of the app, across scene loads.
+    static inline iron::Ref<GameStateManager> instance;
+    using OnGameStart = iron::Event<>;
+    static inline OnGameStart onGameStart;
+    // Counts completed levels for the rate panel; 1 when the app starts.
+    static inline int32_t rateScreenCounter = 1;
+    // The interstitial rotation's step (0, 1, 2) when the player leaves a level.
+    static inline int32_t adsCounter = 0;
+    static inline int32_t adsCounterPause = 0;
+    static inline bool isGameRunning = false;
+
+    iron::Ref<iron::AudioSource> buttonAudioSource;
+    iron::Ref<iron::AudioSource> bgMusicAudioSource;
+    iron::AssetRef<GameData> gameData;
+    iron::Ref<iron::Object> player;
+    iron::Ref<iron::Object> camera;
+    iron::Ref<iron::Object> gameObjectiveScreen;
+    iron::Ref<iron::Object> skipButton;
+    iron::Ref<iron::Text> objectiveTextTyperwithOutCutScene;
+    iron::Ref<iron::Text> hintText;
+    bool isSkippedCutScene = false;
+    iron::Ref<LevelManager> currentActiveLevel;
+    iron::Ref<iron::Object> pauseButton;
+    iron::Ref<iron::Object> timeBar;
+    iron::Ref<iron::Object> gameplayScreen;
+    bool useTimeLimit = false;
+    bool haveCutScene = false;
+    iron::Ref<iron::Text> timeText;
+    float seconds = 59.0f;
+    float minutes = 0.0f;
+    LevelType levelType = LevelType::WarriorWithoutHorse;
+    iron::Ref<iron::Object> playerInsPos;
+    iron::Ref<iron::Object> companionInsPos;
+    std::vector<iron::Ref<iron::Object>> horseInsPos;
+    iron::Ref<iron::AudioSource> source;
+    std::string winEffect;
+    std::string loseEffect;
+    std::string alarm;
+    bool alarmCheck = false;
+    std::string horseClip;
+    iron::Ref<iron::Object> gameplayInfo;
+    iron::Ref<iron::Text> gameplayInfoText;
+    iron::Ref<iron::Object> gamePauseScreen;
+    bool timeCheck = false;
+    iron::Ref<SenstivitySettings> sensitivity;
+    iron::Ref<iron::Toggle> ambientSound;
+    iron::Ref<iron::Toggle> ambientMusic;
+    iron::Ref<iron::Object> levelCompletedScreen;
+    iron::Ref<iron::Object> gameRateScreen;
+    int32_t levelCash = 0;
+    int32_t cashForCurrentLevel = 0;
+    iron::Ref<iron::Text> currentEarnedCash;
+    iron::Ref<iron::Object> nextButton;
+    iron::Ref<iron::Object> levelCompleteText;
+    iron::Ref<iron::Object> doubleRewardBtn;
+    iron::Ref<iron::Object> levelFailScreen;
+    iron::Ref<iron::Text> timesUpText;
+    iron::Ref<iron::Object> miniMapObject;
+    // The minimap kit's map component, written as the path of the object that carries it.
+    iron::Ref<iron::Object> miniMap;
+    bool useMinimap = false;
+    iron::Ref<iron::Object> skipLevel;
+    iron::Ref<iron::Object> doubleReward;
+    iron::Ref<InfoDialoge> infoDialoge;
+    std::string canvasSceneName = "Menus";
+    iron::Ref<iron::Object> loading;
+
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+
+    // Taking over a level (called by the level's LevelManager before its first frame).
+    void SetCurrentLevelObjective(LevelManager* currentLevel);
+    void CutSceneCompleted();
+    void SkipCutScene();
+    void OkButton();
+
+    // One step of the countdown (every frame of a timed level).
+    void TimeDown();
+    // "MM:SS" for the countdown label: whole minutes and whole seconds, rounded down, never
+    // below 0, each with a leading zero below 10.
+    static std::string FormatTime(float minutes, float seconds);
+
+    void PauseGame();
+    void ResumeGame();
+
+    void HideGameplay();
+    void ShowGameplay();
+    void ShowGameplayInfo(std::string msg, int hideTime);
+    void HorsePointPickSound();
+
+    void InitializeSettings();
+    void Set_AmbientSound();
+    void Set_AmbientMusic();
+    void BackgroundMusicVolume(float volume);
+
+    void SetTrue(iron::Ref<iron::Object> target);
+    void SetFalse(iron::Ref<iron::Object> target);
+    void ToggleObject(iron::Ref<iron::Object> target);
+
+    // Outcomes. The forms with a delay stop the countdown and the music now and end the level
+    // after TIME seconds of game time.
+    void LevelCompleted(float time);
+    void LevelCompleted();
+    void LevelFailed(float time);
+    void LevelFailed();
+    void TimeFailed();
+    void CalculateCashForLevel(int32_t c);
+    // The level's payout: its reward plus the cash gathered in it (32-bit, wrapping).
+    int32_t Payout() const;
+
+    // Rewarded videos from the outcome screens.
+    void DoubleRewardVideo();
+    void DoubleTheReward();
+    void SkipLevelWatchVideo();
+    void SkipTheLevel();
+    void RewardedVideoFailed();
+
+    // Ways out of the level.
+    void NextButton();
+    void RetryButton();
+    void LevelsButton();
+    void MainMenuButton();
+    // One step of the interstitial rotation.
+    void DisplayAds();
+
+    // Run by name as delayed calls too.
+    void ShowSkipButton();
+    void HideGameplayInfo();
+
+  private:
+    void TurnSound();
+    void TurnMusic();
+    void SpawnPlayer();
+    void ProgressStory(int current, int unlocked, void (*storeUnlocked)(int));
+    void LoadSceneOrStay(bool ok, const std::string& what);
+    void SetObjectiveTexts();
+    bool spawned_ = false;
+};

@@ -1,0 +1,34 @@
+#include "game/levelflow/LevelObjective.h"
+
+#include "engine/Log.h"
+#include "engine/Registrar.h"
+
+void LevelObjective::SetObjectiveIndex(int index) {
+    if (!gameData) {
+        iron::Log::Write("LevelObjective has no GameData");
+        return;
+    }
+    if (missionCounterText)
+        missionCounterText->SetText("Mission No. " + gameData->LevelName(index));
+    if (objectiveText) objectiveText->StartTexting(gameData->LevelObjective(index), 0.1f);
+    if (expText) expText->SetText("Exp +" + std::to_string(gameData->LevelExperience(index)));
+    if (levelCashText)
+        levelCashText->SetText("Reward " + std::to_string(gameData->LevelCash(index)));
+}
+
+void LevelObjective::StopTexting() {
+    if (objectiveText) objectiveText->Stop();
+}
+
+static void RegisterLevelObjective() {
+    iron::Registry::Get()
+        .Class<LevelObjective>("LevelObjective")
+        .Field("missionCounterText", &LevelObjective::missionCounterText)
+        .Field("objectiveText", &LevelObjective::objectiveText)
+        .Field("expText", &LevelObjective::expText)
+        .Field("levelCashText", &LevelObjective::levelCashText)
+        .Field("gameData", &LevelObjective::gameData)
+        .Op("SetObjectiveIndex", &LevelObjective::SetObjectiveIndex)
+        .Op("StopTexting", &LevelObjective::StopTexting);
+}
+IRON_REGISTER_CLASSES(RegisterLevelObjective);

@@ -1,0 +1,29 @@
+#include "game/levelflow/LevelReseter.h"
+
+#include "engine/Log.h"
+#include "engine/Registrar.h"
+#include "game/levelflow/SceneCalls.h"
+#include "game/progress/PlayerPrefsManager.h"
+
+void LevelReseter::OnEnable() {
+    if (PlayerPrefsManager::GetMap() == mapCheckerStatic) return;
+    iron::Component* select =
+        levelSel ? iron::FindComponentOn(levelSel.get(), "LevelSelect") : nullptr;
+    if (!select) {
+        iron::Log::Write("LevelReseter has no LevelSelect to refresh");
+        return;
+    }
+    SceneCalls::Call(select, "InitializeLevelsPage");
+}
+
+void LevelReseter::OnDisable() {
+    mapCheckerStatic = PlayerPrefsManager::GetMap();
+}
+
+static void RegisterLevelReseter() {
+    iron::Registry::Get()
+        .Class<LevelReseter>("LevelReseter")
+        .Field("levelSel", &LevelReseter::levelSel)
+        .Static("mapCheckerStatic", &LevelReseter::mapCheckerStatic);
+}
+IRON_REGISTER_CLASSES(RegisterLevelReseter);
