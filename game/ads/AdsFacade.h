@@ -32,6 +32,8 @@ struct Hooks {
     std::function<void()> showAdmobRewardedAd;
     std::function<void(RewardedVideoType)> setRewardedVideoType;
     std::function<RewardedVideoType()> getRewardedVideoType;
+    std::function<bool()> isFacebookRewardedVideoAvailable;
+    std::function<void()> showFacebookRewardedVideo;
 
     // Interstitials.
     std::function<bool()> isVideoNetworkInterstitialAvailable;
@@ -79,6 +81,12 @@ inline void ShowAdmobRewardedAd() {
 }
 inline void SetRewardedVideoType(RewardedVideoType t) {
     if (Exists() && hooks.setRewardedVideoType) hooks.setRewardedVideoType(t);
+}
+inline bool IsFacebookRewardedVideoAvailable() {
+    return detail::Ask(hooks.isFacebookRewardedVideoAvailable);
+}
+inline void ShowFacebookRewardedVideo() {
+    detail::Do(hooks.showFacebookRewardedVideo);
 }
 inline RewardedVideoType GetRewardedVideoType() {
     return Exists() && hooks.getRewardedVideoType ? hooks.getRewardedVideoType()
