@@ -1,0 +1,252 @@
+#include "game/frontend/CharacterSelection.h"
+
+#include <array>
+#include <string>
+
+#include "engine/Device.h"
+#include "engine/Log.h"
+#include "engine/Registrar.h"
+#include "game/ads/AdsFacade.h"
+#include "game/frontend/DragMouseOrbit.h"
+#include "game/frontend/MenuSupport.h"
+#include "game/frontend/TopBarScript.h"
+#include "game/progress/PlayerPrefsManager.h"
+
+namespace {
+constexpr int kOwned = 3;
+
+void SetActive(const iron::Ref<iron::Object>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void SetLabel(const iron::Ref<iron::Text>& t, const char* s) {
+    if (t) t->SetText(s);
+}
+
+// Damage, accuracy, range and ammunition by character index.
+constexpr std::array<std::array<const char*, 4>, 5> kStats = {{
+    {"50 %", "55 %", "60 %", "45 %"},
+    {"55 %", "60 %", "65 %", "50 %"},
+    {"60 %", "65 %", "70 %", "55 %"},
+    {"65 %", "75 %", "75 %", "65 %"},
+    {"70 %", "75 %", "80 %", "67 %"},
+}};
+}  // namespace
+
+int CharacterSelection::PriceOf(int i) const {
+    if (!gameData || i < 0 || i >= static_cast<int>(gameData->gunPrice.size())) return -1;
+    return gameData->gunPrice[i];
+}
+
+void CharacterSelection::ShowCharacter(int index, bool shown) {
+    if (index < 0) return;
+    if (index < CharacterCount() && guns[index]) guns[index]->GetObject()->SetActive(shown);
+    if (index < static_cast<int>(gunSkinsButtons.size())) SetActive(gunSkinsButtons[index], shown);
+}
+
+void CharacterSelection::OnEnable() {
+    for (auto& g : guns)
+        if (g) g->GetObject()->SetActive(false);
+    for (auto& b : gunSkinsButtons) SetActive(b, false);
+
+    currentCharacterIndex = PlayerPrefsManager::GetCurrentlySelectedPlayer();
+    if (currentCharacterIndex < 0 || currentCharacterIndex >= CharacterCount()) {
+        // A stored choice this build has no character for shows the first one; the store
+        // keeps its value until the player selects.
+        iron::Log::Write("CharacterSelection: no character " +
+                         std::to_string(currentCharacterIndex) + ", showing character 0");
+        currentCharacterIndex = 0;
+    }
+    SetCharacterStats(currentCharacterIndex);
+    ShowCharacter(currentCharacterIndex, true);
+    RebuildCamera();
+    RefreshTopBar();
+    ShowPrice();
+    CheckForLocks();
+    if (gesture) {
+        gesture->SetActive(true);
+        Invoke("HideGesture", 3.0);
+    }
+}
+
+void CharacterSelection::OnDisable() {
+    // Deactivated, not destroyed: this also runs while the scene is being torn down.
+    if (cam) cam->SetActive(false);
+}
+
+void CharacterSelection::RebuildCamera() {
+    auto& engine = iron::Engine::Get();
+    if (cam) engine.Destroy(cam.get());
+    cam = nullptr;
+    if (gunCamera.Empty()) return;
+    glm::vec3 pos = gunCameraIns ? gunCameraIns->Position() : glm::vec3(0.0f);
+    glm::quat rot = gunCameraIns ? gunCameraIns->Rotation() : glm::quat(1, 0, 0, 0);
+    cam = engine.Instantiate(gunCamera.name, pos, rot);
+    if (!cam) return;
+    if (auto* orbit = cam->GetComponent<DragMouseOrbit>()) {
+        if (currentCharacterIndex < CharacterCount() && guns[currentCharacterIndex])
+            orbit->targetToLook = guns[currentCharacterIndex]->GetObject();
+    }
+}
+
+void CharacterSelection::ShowPrice() {
+    if (!gunPriceText) return;
+    int price = PriceOf(currentCharacterIndex);
+    gunPriceText->SetText(price >= 0 ? std::to_string(price) : std::string());
+}
+
+void CharacterSelection::RefreshTopBar() {
+    if (topBar) topBar->Initialization();
+}
+
+void CharacterSelection::ChangeCharacter(int index) {
+    menu::PlayClick(buttonAudioSource);
+    ShowCharacter(currentCharacterIndex, false);
+    currentCharacterIndex = index;
+    ShowCharacter(currentCharacterIndex, true);
+    RebuildCamera();
+    SetCharacterStats(currentCharacterIndex);
+    CheckForLocks();
+    ShowPrice();
+}
+
+void CharacterSelection::NextCharacter() {
+    int next = currentCharacterIndex < CharacterCount() - 1 ? currentCharacterIndex + 1
+                                                            : currentCharacterIndex;
+    ChangeCharacter(next);
+}
+
+void CharacterSelection::PreviousCharacter() {
+    ChangeCharacter(currentCharacterIndex > 0 ? currentCharacterIndex - 1 : currentCharacterIndex);
+}
+
+void CharacterSelection::SelectCharacterByIndex(int i) {
+    if (i < 0 || i >= CharacterCount()) {
+        iron::Log::Write("CharacterSelection: no character " + std::to_string(i));
+        return;
+    }
+    ChangeCharacter(i);
+}
+
+void CharacterSelection::SelectCharacter() {
+    menu::PlayClick(buttonAudioSource);
+    PlayerPrefsManager::SetCurrentlySelectedPlayer(currentCharacterIndex);
+}
+
+void CharacterSelection::SelectSkin(int j) {
+    if (currentCharacterIndex < CharacterCount() && guns[currentCharacterIndex])
+        guns[currentCharacterIndex]->ActiveGun(j);
+}
+
+void CharacterSelection::CheckForLocks() {
+    bool owned = PlayerPrefsManager::GetUnlockPlayer(currentCharacterIndex) == kOwned;
+    SetActive(lockImageOfChar, !owned);
+    SetActive(purchaseCharacterButton, !owned);
+    if (gunPriceText && gunPriceText->GetObject()->Parent())
+        gunPriceText->GetObject()->Parent()->SetActive(!owned);
+    SetActive(selectCharacterButton, owned);
+}
+
+void CharacterSelection::SetCharacterStats(int gunID) {
+    if (gunID < 0 || gunID >= static_cast<int>(kStats.size())) return;
+    const auto& s = kStats[gunID];
+    SetLabel(damageImg, s[0]);
+    SetLabel(accuracyImg, s[1]);
+    SetLabel(rangeImg, s[2]);
+    SetLabel(ammoImg, s[3]);
+}
+
+void CharacterSelection::BuyCharacter() {
+    menu::PlayClick(buttonAudioSource);
+    int price = PriceOf(currentCharacterIndex);
+    if (price < 0) {
+        iron::Log::Write("CharacterSelection: the price list has no entry for character " +
+                         std::to_string(currentCharacterIndex));
+        return;
+    }
+    if (PlayerPrefsManager::GetCash() < price) {
+        SetActive(needCashDialoge, true);
+        iron::Device::Vibrate();
+        return;
+    }
+    PlayerPrefsManager::SetUnlockPlayer(currentCharacterIndex, kOwned);
+    PlayerPrefsManager::DeductCash(price);
+    CheckForLocks();
+    RefreshTopBar();
+}
+
+void CharacterSelection::YesCharacterSelectionReward() {
+    PlayerPrefsManager::SetCash(100);
+    SetActive(needCashDialoge, false);
+    if (infoDialoge) infoDialoge->ShowInformation("You received 100 coins");
+    RefreshTopBar();
+}
+
+void CharacterSelection::NoCharacterSelectionReward() {
+    SetActive(needCashDialoge, false);
+    if (infoDialoge) infoDialoge->ShowInformation("No video found! Try again later.");
+}
+
+void CharacterSelection::GoToPreviousScreen() {
+    iron::Object* own = characterSelectionScreen ? characterSelectionScreen.get() : GetObject();
+    own->SetActive(false);
+    SetActive(previousScreen, true);
+}
+
+void CharacterSelection::HideGesture() {
+    SetActive(gesture, false);
+}
+
+void CharacterSelection::GetFreeCoins() {
+    menu::PlayClick(buttonAudioSource);
+    if (AdsFacade::IsFacebookRewardedVideoAvailable()) {
+        // No purpose of its own: the video pays as the purpose last set says.
+        AdsFacade::ShowFacebookRewardedVideo();
+    } else if (AdsFacade::IsVideoNetworkInterstitialAvailable()) {
+        // The video network's default placement is not a rewarded one; nothing to offer.
+    } else {
+        NoCharacterSelectionReward();
+    }
+}
+
+static void RegisterCharacterSelection() {
+    iron::Registry::Get()
+        .Class<CharacterSelection>("CharacterSelection")
+        .Field("currentCharacterIndex", &CharacterSelection::currentCharacterIndex)
+        .Field("gunCamera", &CharacterSelection::gunCamera)
+        .Field("gunCameraIns", &CharacterSelection::gunCameraIns)
+        .Field("cam", &CharacterSelection::cam)
+        .Field("guns", &CharacterSelection::guns)
+        .Field("gunSkinsButtons", &CharacterSelection::gunSkinsButtons)
+        .Field("gesture", &CharacterSelection::gesture)
+        .Field("gameData", &CharacterSelection::gameData)
+        .Field("lockImageOfChar", &CharacterSelection::lockImageOfChar)
+        .Field("selectCharacterButton", &CharacterSelection::selectCharacterButton)
+        .Field("purchaseCharacterButton", &CharacterSelection::purchaseCharacterButton)
+        .Field("damageImg", &CharacterSelection::damageImg)
+        .Field("accuracyImg", &CharacterSelection::accuracyImg)
+        .Field("rangeImg", &CharacterSelection::rangeImg)
+        .Field("ammoImg", &CharacterSelection::ammoImg)
+        .Field("topBar", &CharacterSelection::topBar)
+        .Field("gunPriceText", &CharacterSelection::gunPriceText)
+        .Field("buttonAudioSource", &CharacterSelection::buttonAudioSource)
+        .Field("previousScreen", &CharacterSelection::previousScreen)
+        .Field("characterSelectionScreen", &CharacterSelection::characterSelectionScreen)
+        .Field("needCashDialoge", &CharacterSelection::needCashDialoge)
+        .Field("infoDialoge", &CharacterSelection::infoDialoge)
+        .Op("NextCharacter", &CharacterSelection::NextCharacter)
+        .Op("PreviousCharacter", &CharacterSelection::PreviousCharacter)
+        .Op("SelectCharacterByIndex", &CharacterSelection::SelectCharacterByIndex)
+        .Op("SelectCharacter", &CharacterSelection::SelectCharacter)
+        .Op("SelectSkin", &CharacterSelection::SelectSkin)
+        .Op("BuyCharacter", &CharacterSelection::BuyCharacter)
+        .Op("GetFreeCoins", &CharacterSelection::GetFreeCoins)
+        .Op("YesCharacterSelectionReward", &CharacterSelection::YesCharacterSelectionReward)
+        .Op("NoCharacterSelectionReward", &CharacterSelection::NoCharacterSelectionReward)
+        .Op("TakeMyReference", &CharacterSelection::TakeMyReference)
+        .Op("GoToPreviousScreen", &CharacterSelection::GoToPreviousScreen)
+        .Op("CheckForLocks", &CharacterSelection::CheckForLocks)
+        .Op("SetCharacterStats", &CharacterSelection::SetCharacterStats)
+        .Op("HideGesture", &CharacterSelection::HideGesture);
+}
+IRON_REGISTER_CLASSES(RegisterCharacterSelection);

@@ -1,0 +1,210 @@
+#include "game/frontend/LevelSelect.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "game/ads/AdsFacade.h"
+#include "game/frontend/CharacterSelection.h"
+#include "game/frontend/LevelPaging.h"
+#include "game/frontend/MenuSupport.h"
+#include "game/frontend/TopBarScript.h"
+#include "game/levelflow/LevelObjective.h"
+#include "game/progress/PlayerPrefsManager.h"
+
+void LevelSelect::OnEnable() {
+    RefreshTopBar();
+    CheckLocks();
+    InitializeLevels();
+}
+
+void LevelSelect::RefreshTopBar() {
+    if (topBar) topBar->Initialization();
+}
+
+void LevelSelect::InitializeLevelsPage() {
+    int pages = PageCount();
+    levelPageCounter = std::clamp(levelPageCounter, 0, std::max(pages - 1, 0));
+    for (auto& page : levelsPage)
+        if (page) page->SetActive(false);
+    if (levelPageCounter < pages && levelsPage[levelPageCounter])
+        levelsPage[levelPageCounter]->SetActive(true);
+}
+
+void LevelSelect::InitializeLevels() {
+    int unlocked = PlayerPrefsManager::GetLevelsOfStory_One();
+    levelCounter = unlocked;
+    LoadLevel(unlocked - 1);
+    levelPageCounter = paging::PageOf(levelCounter, levelsPerPage, PageCount());
+    InitializeLevelsPage();
+}
+
+void LevelSelect::CheckLocks() {
+    int unlocked = PlayerPrefsManager::GetLevelsOfStory_One();
+    int n = ButtonCount();
+    for (int i = 0; i < n; ++i) {
+        iron::Object* button = levelsOfStoryOne[i].get();
+        if (!button) continue;
+        if (iron::Object* label = button->Child(0)) {
+            if (auto* text = label->GetComponent<iron::Text>()) {
+                text->SetText("");
+                text->SetText(std::to_string(i + 1));
+            }
+        }
+        bool open = paging::IsOpen(i, unlocked, n);
+        if (iron::Object* lock = button->Child(1)) lock->SetActive(!open);
+        if (auto* b = button->GetComponent<iron::Button>()) b->SetInteractable(open);
+    }
+}
+
+void LevelSelect::LoadLevel(int id) {
+    menu::PlayClick(buttonAudioSource);
+    int n = ButtonCount();
+    if (selectButton) selectButton->SetActive(paging::PlayVisible(levelCounter, n));
+    for (int i = 0; i < n; ++i) {
+        if (!levelsOfStoryOne[i]) continue;
+        if (auto* img = levelsOfStoryOne[i]->GetComponent<iron::Image>())
+            img->sprite = i == id ? selectedImg : defaultImg;
+    }
+    if (PlayerPrefsManager::GetMap() == 1) {
+        levelCounter = id;
+        // Once the story is complete the selection is one past the last button; the panel then
+        // shows the last level rather than an entry the data does not have.
+        if (lvlObjective) lvlObjective->SetObjectiveIndex(paging::ObjectiveLevel(id, n));
+    }
+}
+
+void LevelSelect::NextButton() {
+    menu::PlayClick(buttonAudioSource);
+    levelPageCounter = paging::NextPage(levelPageCounter, PageCount());
+    InitializeLevelsPage();
+}
+
+void LevelSelect::PreviousButton() {
+    menu::PlayClick(buttonAudioSource);
+    levelPageCounter = paging::PreviousPage(levelPageCounter);
+    InitializeLevelsPage();
+}
+
+void LevelSelect::SetMap(int value) {
+    PlayerPrefsManager::SetSMap(value);
+    if (mapText) mapText->SetText("Story " + std::to_string(PlayerPrefsManager::GetMap()));
+}
+
+void LevelSelect::PlayLevel() {
+    if (lvlObjective) lvlObjective->StopTexting();
+    // The selection is an open level except with another story chosen, where it still holds
+    // the unlocked count: that would start a locked level, or one past the last.
+    int level = paging::PlayableLevel(levelCounter, PlayerPrefsManager::GetLevelsOfStory_One(),
+                                      ButtonCount());
+    if (level != levelCounter)
+        iron::Log::Write("LevelSelect: level " + std::to_string(levelCounter) +
+                         " is not open, starting level " + std::to_string(level));
+    PlayerPrefsManager::SetCurrentLevelOfStoryOne(level);
+    StartCoroutine(LoadTheLevel(storySceneName_One));
+}
+
+void LevelSelect::ShowProgress(float progress) {
+    if (loadingRadial) loadingRadial->SetFillAmount(progress);
+    if (loadingText) loadingText->SetText(paging::PercentText(progress));
+}
+
+iron::Routine LevelSelect::LoadTheLevel(std::string name) {
+    ao = iron::Engine::Get().LoadSceneAsync(name);
+    if (!ao) {
+        // The engine has logged which scene is missing; the player stays on this screen.
+        if (infoDialoge) infoDialoge->ShowInformation("The level could not be loaded.");
+        co_return;
+    }
+    if (Loading) Loading->SetActive(true);
+    if (loadingRadial) loadingRadial->SetFillAmount(0.0f);
+    if (loadingText) loadingText->SetText("");
+    while (!ao->isDone) {
+        ShowProgress(ao->progress);
+        if (paging::ReadyToActivate(ao->progress)) {
+            if (loadingRadial) loadingRadial->SetFillAmount(1.0f);
+            if (loadingText) loadingText->SetText("100%");
+            ao->allowSceneActivation = true;
+        }
+        co_await iron::NextFrame{};
+    }
+}
+
+void LevelSelect::CharacterSelection() {
+    if (gearSelection) gearSelection->TakeMyReference(Screen());
+    Screen()->SetActive(false);
+    if (gearSelection) gearSelection->GetObject()->SetActive(true);
+}
+
+void LevelSelect::GetFreeCoins() {
+    menu::PlayClick(buttonAudioSource);
+    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
+        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashLevelSelect);
+        AdsFacade::ShowVideoNetworkRewardedVideo();
+    } else if (AdsFacade::IsAdmobRewardedAdAvailable()) {
+        AdsFacade::ShowAdmobRewardedAd();
+        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashLevelSelect);
+    } else {
+        NoLevelSelectReward();
+    }
+}
+
+void LevelSelect::YesLevelSelectReward() {
+    PlayerPrefsManager::SetCash(100);
+    if (infoDialoge) infoDialoge->ShowInformation("You received 100 coins");
+    RefreshTopBar();
+}
+
+void LevelSelect::NoLevelSelectReward() {
+    if (infoDialoge) infoDialoge->ShowInformation("No video found! Try again later.");
+}
+
+void LevelSelect::ShowAdsOnBackButton() {
+    AdsOnBackButton();
+}
+
+void LevelSelect::AdsOnBackButton() {
+    AdsFacade::ShowAdmobInterstitialAd();
+}
+
+static void RegisterLevelSelect() {
+    iron::Registry::Get()
+        .Class<LevelSelect>("LevelSelect")
+        .Field("levelSelectionScreen", &LevelSelect::levelSelectionScreen)
+        .Field("selectButton", &LevelSelect::selectButton)
+        .Field("gearSelection", &LevelSelect::gearSelection)
+        .Field("lvlObjective", &LevelSelect::lvlObjective)
+        .Field("levelsPage", &LevelSelect::levelsPage)
+        .Field("levelsOfStoryOne", &LevelSelect::levelsOfStoryOne)
+        .Field("levelPageCounter", &LevelSelect::levelPageCounter)
+        .Field("levelCounter", &LevelSelect::levelCounter)
+        .Field("selectedImg", &LevelSelect::selectedImg)
+        .Field("defaultImg", &LevelSelect::defaultImg)
+        .Field("mapText", &LevelSelect::mapText)
+        .Field("topBar", &LevelSelect::topBar)
+        .Field("buttonAudioSource", &LevelSelect::buttonAudioSource)
+        .Field("storySceneName_One", &LevelSelect::storySceneName_One)
+        .Field("storySceneName_Two", &LevelSelect::storySceneName_Two)
+        .Field("storySceneName_Three", &LevelSelect::storySceneName_Three)
+        .Field("Loading", &LevelSelect::Loading)
+        .Field("loadingRadial", &LevelSelect::loadingRadial)
+        .Field("loadingText", &LevelSelect::loadingText)
+        .Field("infoDialoge", &LevelSelect::infoDialoge)
+        .Field("levelsPerPage", &LevelSelect::levelsPerPage)
+        .Op("InitializeLevelsPage", &LevelSelect::InitializeLevelsPage)
+        .Op("InitializeLevels", &LevelSelect::InitializeLevels)
+        .Op("CheckLocks", &LevelSelect::CheckLocks)
+        .Op("LoadLevel", &LevelSelect::LoadLevel)
+        .Op("NextButton", &LevelSelect::NextButton)
+        .Op("PreviousButton", &LevelSelect::PreviousButton)
+        .Op("SetMap", &LevelSelect::SetMap)
+        .Op("PlayLevel", &LevelSelect::PlayLevel)
+        .Op("CharacterSelection", &LevelSelect::CharacterSelection)
+        .Op("GetFreeCoins", &LevelSelect::GetFreeCoins)
+        .Op("YesLevelSelectReward", &LevelSelect::YesLevelSelectReward)
+        .Op("NoLevelSelectReward", &LevelSelect::NoLevelSelectReward)
+        .Op("ShowAdsOnBackButton", &LevelSelect::ShowAdsOnBackButton)
+        .Op("AdsOnBackButton", &LevelSelect::AdsOnBackButton);
+}
+IRON_REGISTER_CLASSES(RegisterLevelSelect);

@@ -1,0 +1,75 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/UI.h"
+#include "game/levelflow/InfoDialoge.h"
+
+class CharacterSelection;
+class LevelObjective;
+class TopBarScript;
+
+// The level selection screen of story one: pages of level buttons, locked beyond the unlocked
+// count, the objective panel of the selected level, and the play button that stores the level
+// and loads the gameplay scene behind a loading screen.
+//
+// Each level button carries a Button and an Image; its first child holds its number's label
+// and its second child is its lock icon.
+class LevelSelect : public iron::Component {
+  public:
+    iron::Ref<iron::Object> levelSelectionScreen;
+    iron::Ref<iron::Object> selectButton;
+    iron::Ref<::CharacterSelection> gearSelection;
+    iron::Ref<LevelObjective> lvlObjective;
+    std::vector<iron::Ref<iron::Object>> levelsPage;
+    std::vector<iron::Ref<iron::Object>> levelsOfStoryOne;
+    int levelPageCounter = 0;
+    int levelCounter = 0;
+    std::string selectedImg;
+    std::string defaultImg;
+    iron::Ref<iron::Text> mapText;
+    iron::Ref<TopBarScript> topBar;
+    iron::Ref<iron::AudioSource> buttonAudioSource;
+    std::string storySceneName_One = "StoryOne_Levels";
+    std::string storySceneName_Two = "StoryTwo_Levels";
+    std::string storySceneName_Three = "StoryThree_Levels";
+    std::shared_ptr<iron::AsyncOperation> ao;
+    iron::Ref<iron::Object> Loading;
+    iron::Ref<iron::Image> loadingRadial;
+    iron::Ref<iron::Text> loadingText;
+    iron::Ref<InfoDialoge> infoDialoge;
+    // Level buttons to a page; the page of a level follows from it.
+    int levelsPerPage = 5;
+
+    void OnEnable() override;
+    void Start() override { levelSelectionScreen = GetObject(); }
+
+    void InitializeLevelsPage();
+    void InitializeLevels();
+    void CheckLocks();
+    void LoadLevel(int id);
+    void NextButton();
+    void PreviousButton();
+    void SetMap(int value);
+    void PlayLevel();
+    void CharacterSelection();
+    void GetFreeCoins();
+    void YesLevelSelectReward();
+    void NoLevelSelectReward();
+    void ShowAdsOnBackButton();
+    void AdsOnBackButton();
+    iron::Routine LoadTheLevel(std::string name);
+
+    int ButtonCount() const { return static_cast<int>(levelsOfStoryOne.size()); }
+    int PageCount() const { return static_cast<int>(levelsPage.size()); }
+
+  private:
+    iron::Object* Screen() const {
+        return levelSelectionScreen ? levelSelectionScreen.get() : GetObject();
+    }
+    void RefreshTopBar();
+    void ShowProgress(float progress);
+};

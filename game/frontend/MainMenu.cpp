@@ -1,0 +1,115 @@
+#include "game/frontend/MainMenu.h"
+
+#include "engine/Device.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "game/ads/AdsFacade.h"
+#include "game/frontend/MenuSupport.h"
+#include "game/frontend/Settings.h"
+#include "game/frontend/TopBarScript.h"
+#include "game/progress/PlayerPrefsManager.h"
+
+void MainMenu::OnEnable() {
+    // A return from a level lands on level selection.
+    if (PlayerPrefsManager::GetNext() == 3) {
+        PlayerPrefsManager::SetNext(0);
+        Screen()->SetActive(false);
+        if (levelSelection) levelSelection->SetActive(true);
+    }
+    RefreshTopBar();
+    if (exitButton) exitButton->SetActive(true);
+    if (settings) settings->Initialization();
+}
+
+void MainMenu::Update() {
+    if (iron::Input::GetKeyDown(iron::Key::Back)) Exit();
+}
+
+void MainMenu::RefreshTopBar() {
+    if (topBar) topBar->Initialization();
+}
+
+void MainMenu::Exit() {
+    menu::PlayClick(buttonAudioSource);
+    iron::Device::Quit();
+}
+
+void MainMenu::CharacterSelection() {
+    Screen()->SetActive(false);
+}
+
+void MainMenu::GetFreeCoins() {
+    menu::PlayClick(buttonAudioSource);
+    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
+        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashMainMenu);
+        AdsFacade::ShowVideoNetworkRewardedVideo();
+    } else {
+        NoMainMenuReward();
+    }
+}
+
+void MainMenu::YesMainMenuReward() {
+    PlayerPrefsManager::SetCash(100);
+    if (infoDialoge) infoDialoge->ShowInformation("You received 100 coins");
+    RefreshTopBar();
+}
+
+void MainMenu::NoMainMenuReward() {
+    if (infoDialoge) infoDialoge->ShowInformation("No video found! Try again later.");
+}
+
+void MainMenu::RateUs() {
+    menu::PlayClick(buttonAudioSource);
+    iron::Device::OpenURL(menu::StoreDetailsPage(iron::Device::packageIdentifier));
+}
+
+void MainMenu::Promotion(std::string s) {
+    menu::PlayClick(buttonAudioSource);
+    iron::Device::OpenURL(menu::StoreDetailsPage(s));
+}
+
+void MainMenu::MoreGames() {
+    menu::PlayClick(buttonAudioSource);
+    iron::Device::OpenURL(moreGamesUrl);
+}
+
+void MainMenu::FaceBook() {
+    menu::PlayClick(buttonAudioSource);
+    iron::Device::OpenURL(facebookUrl);
+}
+
+void MainMenu::OpenURL(std::string val) {
+    menu::PlayClick(buttonAudioSource);
+    iron::Device::OpenURL(val);
+}
+
+void MainMenu::ToggleObject(iron::Ref<iron::Object> target) {
+    menu::PlayClick(buttonAudioSource);
+    if (target) target->SetActive(!target->ActiveSelf());
+}
+
+static void RegisterMainMenu() {
+    iron::Registry::Get()
+        .Class<MainMenu>("MainMenu")
+        .Field("buttonAudioSource", &MainMenu::buttonAudioSource)
+        .Field("mainMenuScreen", &MainMenu::mainMenuScreen)
+        .Field("levelSelection", &MainMenu::levelSelection)
+        .Field("topBar", &MainMenu::topBar)
+        .Field("settings", &MainMenu::settings)
+        .Field("exitButton", &MainMenu::exitButton)
+        .Field("infoDialoge", &MainMenu::infoDialoge)
+        .Field("moreGamesUrl", &MainMenu::moreGamesUrl)
+        .Field("facebookUrl", &MainMenu::facebookUrl)
+        .Op("Exit", &MainMenu::Exit)
+        .Op("CharacterSelection", &MainMenu::CharacterSelection)
+        .Op("GetFreeCoins", &MainMenu::GetFreeCoins)
+        .Op("YesMainMenuReward", &MainMenu::YesMainMenuReward)
+        .Op("NoMainMenuReward", &MainMenu::NoMainMenuReward)
+        .Op("RateUs", &MainMenu::RateUs)
+        .Op("Promotion", &MainMenu::Promotion)
+        .Op("MoreGames", &MainMenu::MoreGames)
+        .Op("FaceBook", &MainMenu::FaceBook)
+        .Op("OpenURL", &MainMenu::OpenURL)
+        .Op("ToggleObject", &MainMenu::ToggleObject);
+}
+IRON_REGISTER_CLASSES(RegisterMainMenu);

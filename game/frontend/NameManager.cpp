@@ -1,0 +1,78 @@
+#include "game/frontend/NameManager.h"
+
+#include "engine/Device.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "game/frontend/MenuSupport.h"
+#include "game/frontend/TopBarScript.h"
+#include "game/progress/PlayerPrefsManager.h"
+
+namespace {
+void SetActive(const iron::Ref<iron::Object>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+}  // namespace
+
+void NameManager::Initialization() {
+    if (nameText) {
+        nameText->GetObject()->SetActive(true);
+        if (auto* label = nameText->GetObject()->GetComponent<iron::Text>()) label->SetText("");
+    }
+    if (placeholderText) {
+        if (auto* label = placeholderText->GetComponent<iron::Text>())
+            label->SetText(menu::ShortenForLabel(PlayerPrefsManager::GetPlayerName(),
+                                                 placeholderMaxCodePoints));
+    }
+    SetActive(nameInput, false);
+    SetActive(okButton, false);
+    SetActive(required, false);
+    Invoke("EnterNameMethod", 0.1);
+    Invoke("ActiveButtons", 2.0);
+}
+
+void NameManager::EnterNameMethod() {
+    if (nameText) nameText->StartTexting(prompt);
+}
+
+void NameManager::ActiveButtons() {
+    SetActive(nameInput, true);
+    SetActive(okButton, true);
+}
+
+void NameManager::SetName() {
+    menu::PlayClick(buttonAudioSource);
+    auto* field = nameInput ? nameInput->GetComponent<iron::InputField>() : nullptr;
+    std::string typed = field ? field->text : std::string();
+    // Only the empty text is refused: blanks, any script and any length are a name.
+    if (typed.empty()) {
+        iron::Device::Vibrate();
+        SetActive(required, true);
+        return;
+    }
+    name = typed;
+    PlayerPrefsManager::SetPlayerName(typed);
+    PlayerPrefsManager::SetIsPlayerNameSet(3);
+    SetActive(namePanel, false);
+    SetActive(required, false);
+    for (TopBarScript* bar : iron::Engine::Get().FindObjectsOfType<TopBarScript>())
+        if (bar->IsActiveAndEnabled()) bar->Initialization();
+}
+
+static void RegisterNameManager() {
+    iron::Registry::Get()
+        .Class<NameManager>("NameManager")
+        .Field("namePanel", &NameManager::namePanel)
+        .Field("nameText", &NameManager::nameText)
+        .Field("nameInput", &NameManager::nameInput)
+        .Field("okButton", &NameManager::okButton)
+        .Field("placeholderText", &NameManager::placeholderText)
+        .Field("required", &NameManager::required)
+        .Field("name", &NameManager::name)
+        .Field("buttonAudioSource", &NameManager::buttonAudioSource)
+        .Field("placeholderMaxCodePoints", &NameManager::placeholderMaxCodePoints)
+        .Op("Initialization", &NameManager::Initialization)
+        .Op("SetName", &NameManager::SetName)
+        .Op("EnterNameMethod", &NameManager::EnterNameMethod)
+        .Op("ActiveButtons", &NameManager::ActiveButtons);
+}
+IRON_REGISTER_CLASSES(RegisterNameManager);
