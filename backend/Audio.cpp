@@ -1,0 +1,457 @@
+#include "backend/Audio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/Log.h"
+
+namespace iron::backend {
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+// A mono float track built up by adding voices, turned into stereo 16-bit at the end.
+class Track {
+  public:
+    Track(int rate, double seconds)
+        : rate_(rate), s_(size_t(std::max(0.0, seconds) * rate), 0.0f) {}
+    int Rate() const { return rate_; }
+    size_t Size() const { return s_.size(); }
+    float& operator[](size_t i) { return s_[i]; }
+
+    // A voice from t0 for dur seconds: wave(phase in cycles) * envelope(time since start).
+    // With wrap, what runs past the end continues at the start (seamless loops).
+    void Add(double t0, double dur, const std::function<double(double t)>& freq,
+             const std::function<double(double phase)>& wave,
+             const std::function<double(double t)>& env, double gain, bool wrap = false) {
+        double phase = 0;
+        size_t start = size_t(std::max(0.0, t0) * rate_);
+        size_t n = size_t(dur * rate_);
+        for (size_t i = 0; i < n; ++i) {
+            double t = double(i) / rate_;
+            size_t at = start + i;
+            if (at >= s_.size()) {
+                if (!wrap || s_.empty()) break;
+                at %= s_.size();
+            }
+            s_[at] += float(gain * env(t) * wave(phase));
+            phase += freq(t) / rate_;
+        }
+    }
+    void Noise(double t0, double dur, const std::function<double(double t)>& env, double gain,
+               double smoothing = 0.0) {
+        uint32_t seed = 0x9e3779b9u ^ uint32_t(t0 * 1000);
+        double low = 0;
+        size_t start = size_t(t0 * rate_);
+        for (size_t i = 0; i < size_t(dur * rate_) && start + i < s_.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            double white = double(seed >> 8) / double(1u << 24) * 2.0 - 1.0;
+            low += (white - low) * (1.0 - smoothing);  // one-pole low-pass
+            s_[start + i] += float(gain * env(double(i) / rate_) * low);
+        }
+    }
+    // Scales to the given peak so every clip sits at a similar loudness without clipping.
+    AudioClip Finish(const std::string& name, float peak, bool loops) {
+        float m = 0;
+        for (float v : s_) m = std::max(m, std::abs(v));
+        float k = m > 0 ? peak / m : 0;
+        AudioClip c;
+        c.name = name;
+        c.sampleRate = rate_;
+        c.loops = loops;
+        c.samples.resize(s_.size() * 2);
+        // Short fades at both ends avoid clicks (not for loops, whose ends meet).
+        size_t fade = loops ? 0 : std::min(s_.size() / 4, size_t(rate_ / 500));
+        for (size_t i = 0; i < s_.size(); ++i) {
+            float g = k;
+            if (fade && i < fade) g *= float(i) / float(fade);
+            if (fade && i >= s_.size() - fade) g *= float(s_.size() - 1 - i) / float(fade);
+            int16_t v = int16_t(std::lround(std::clamp(s_[i] * g, -1.0f, 1.0f) * 32767.0f));
+            c.samples[2 * i] = c.samples[2 * i + 1] = v;
+        }
+        return c;
+    }
+
+  private:
+    int rate_;
+    std::vector<float> s_;
+};
+
+double Sine(double p) {
+    return std::sin(kTau * p);
+}
+double Triangle(double p) {
+    return 4.0 * std::abs(p - std::floor(p + 0.5)) - 1.0;
+}
+double SoftSquare(double p) {
+    return std::tanh(3.0 * Sine(p));
+}
+double Saw(double p) {
+    return 2.0 * (p - std::floor(p + 0.5));
+}
+
+std::function<double(double)> Fixed(double f) {
+    return [f](double) { return f; };
+}
+// Attack then exponential decay.
+std::function<double(double)> Pluck(double attack, double decay) {
+    return [=](double t) { return t < attack ? t / attack : std::exp(-(t - attack) / decay); };
+}
+// Attack, hold and release, for sustained notes of length dur.
+std::function<double(double)> Note(double dur, double attack = 0.01, double release = 0.05) {
+    return [=](double t) {
+        if (t < attack) return t / attack;
+        if (t > dur - release) return std::max(0.0, (dur - t) / release);
+        return 1.0;
+    };
+}
+double Midi(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+AudioClip Make(const std::string& name, int rate) {
+    if (name == "click") {
+        Track t(rate, 0.06);
+        t.Add(0, 0.06, Fixed(1900), Sine, Pluck(0.001, 0.012), 0.8);
+        t.Noise(0, 0.01, Pluck(0.0005, 0.003), 0.4);
+        return t.Finish(name, 0.6f, false);
+    }
+    if (name == "typing") {
+        // A dry key tick: filtered noise over a quick low knock.
+        Track t(rate, 0.04);
+        t.Noise(0, 0.03, Pluck(0.0005, 0.006), 0.7, 0.5);
+        t.Add(0, 0.03, Fixed(520), Sine, Pluck(0.001, 0.008), 0.5);
+        return t.Finish(name, 0.45f, false);
+    }
+    if (name == "alarm") {
+        Track t(rate, 1.2);
+        for (int i = 0; i < 6; ++i)
+            t.Add(i * 0.2, 0.19, Fixed(i % 2 ? 660 : 880), SoftSquare, Note(0.19, 0.005, 0.02),
+                  0.6);
+        return t.Finish(name, 0.7f, false);
+    }
+    if (name == "win") {
+        Track t(rate, 1.3);
+        const int notes[] = {72, 76, 79, 84};
+        for (int i = 0; i < 4; ++i) {
+            double len = i == 3 ? 0.7 : 0.16;
+            t.Add(i * 0.14, len, Fixed(Midi(notes[i])), Triangle,
+                  Pluck(0.005, i == 3 ? 0.35 : 0.12), 0.6);
+            t.Add(i * 0.14, len, Fixed(Midi(notes[i]) * 2), Sine, Pluck(0.005, 0.08), 0.15);
+        }
+        return t.Finish(name, 0.75f, false);
+    }
+    if (name == "lose") {
+        Track t(rate, 1.6);
+        const int notes[] = {67, 63, 60, 55};
+        for (int i = 0; i < 4; ++i) {
+            double len = i == 3 ? 0.8 : 0.3;
+            // A slow downward bend makes it sag.
+            double f = Midi(notes[i]);
+            t.Add(
+                i * 0.26, len, [f](double x) { return f * (1.0 - 0.03 * x); }, Triangle,
+                Note(len, 0.01, 0.2), 0.55);
+        }
+        return t.Finish(name, 0.7f, false);
+    }
+    if (name == "waypoint") {
+        Track t(rate, 0.6);
+        t.Add(0, 0.3, Fixed(Midi(81)), Sine, Pluck(0.003, 0.09), 0.6);
+        t.Add(0.12, 0.45, Fixed(Midi(88)), Sine, Pluck(0.003, 0.14), 0.6);
+        return t.Finish(name, 0.6f, false);
+    }
+    if (name == "flag") {
+        Track t(rate, 0.9);
+        const int notes[] = {67, 72, 72, 76};
+        const double at[] = {0, 0.12, 0.24, 0.36};
+        for (int i = 0; i < 4; ++i) {
+            double len = i == 3 ? 0.5 : 0.1;
+            t.Add(at[i], len, Fixed(Midi(notes[i])), Saw, Note(len, 0.01, 0.06), 0.3);
+            t.Add(at[i], len, Fixed(Midi(notes[i]) * 1.5), Sine, Note(len, 0.01, 0.06), 0.2);
+        }
+        return t.Finish(name, 0.65f, false);
+    }
+    if (name == "bell") {
+        // Inharmonic partials, as a struck bell has, each dying at its own rate.
+        Track t(rate, 2.0);
+        const double base = 520;
+        const double partial[] = {0.5, 1.0, 1.19, 1.56, 2.0, 2.51, 3.01};
+        const double amp[] = {0.4, 1.0, 0.6, 0.4, 0.35, 0.2, 0.15};
+        for (int i = 0; i < 7; ++i)
+            t.Add(0, 2.0, Fixed(base * partial[i]), Sine, Pluck(0.002, 0.9 / (1 + i * 0.5)),
+                  amp[i]);
+        return t.Finish(name, 0.6f, false);
+    }
+    if (name == "door") {
+        // A creak (a slowly wavering sawtooth) ending in a thud.
+        Track t(rate, 0.9);
+        t.Add(
+            0, 0.6, [](double x) { return 180 + 60 * std::sin(x * 7) + 40 * x; }, Saw,
+            Note(0.6, 0.05, 0.1), 0.25);
+        t.Add(
+            0.6, 0.3, [](double x) { return 90 - 40 * x; }, Sine, Pluck(0.002, 0.08), 0.9);
+        t.Noise(0.6, 0.1, Pluck(0.001, 0.02), 0.4, 0.8);
+        return t.Finish(name, 0.7f, false);
+    }
+    if (name == "arrow") {
+        // A whoosh: noise through a smoothing that opens and closes.
+        Track t(rate, 0.35);
+        t.Noise(
+            0, 0.35, [](double x) { return std::sin(x / 0.35 * kTau * 0.5); }, 0.9, 0.7);
+        t.Add(
+            0, 0.3, [](double x) { return 900 - 1500 * x; }, Sine, Note(0.3, 0.02, 0.15), 0.12);
+        return t.Finish(name, 0.55f, false);
+    }
+    if (name == "hit") {
+        Track t(rate, 0.25);
+        t.Add(
+            0, 0.25, [](double x) { return 140 - 200 * x; }, Sine, Pluck(0.002, 0.06), 1.0);
+        t.Noise(0, 0.08, Pluck(0.001, 0.02), 0.6, 0.3);
+        return t.Finish(name, 0.8f, false);
+    }
+    if (name == "music") {
+        // Eight bars in A minor at 112 beats a minute: lute-like plucks over a bass and a drone,
+        // written so the last bar leads back into the first.
+        const double beat = 60.0 / 112.0;
+        const int bars = 8;
+        Track t(rate, bars * 4 * beat);
+        const int chords[bars] = {57, 53, 48, 55, 57, 53, 55, 52};  // Am F C G Am F G E
+        const int melody[bars][8] = {
+            {69, 72, 76, 72, 74, 72, 71, 69}, {69, 72, 77, 76, 74, 72, 74, 76},
+            {79, 76, 72, 76, 79, 81, 79, 76}, {74, 71, 67, 71, 74, 76, 74, 71},
+            {69, 72, 76, 81, 79, 76, 74, 72}, {72, 74, 77, 81, 79, 77, 76, 74},
+            {74, 76, 79, 76, 74, 71, 74, 79}, {76, 75, 76, 71, 68, 71, 74, 76},
+        };
+        for (int b = 0; b < bars; ++b) {
+            double bar = b * 4 * beat;
+            int root = chords[b];
+            bool minor = root == 57 || root == 52;
+            int third = root + (minor ? 3 : 4);
+            if (root == 52) third = root + 4;  // E major turns back to A minor
+            for (int k = 0; k < 4; ++k)
+                t.Add(bar + k * beat, beat * 0.95, Fixed(Midi(root - 12)), Triangle,
+                      Pluck(0.01, beat * 0.5), 0.35, true);
+            for (int n : {root, third, root + 7})
+                t.Add(bar, 4 * beat, Fixed(Midi(n)), Sine, Note(4 * beat, 0.3, 0.4), 0.06, true);
+            for (int k = 0; k < 8; ++k) {
+                double f = Midi(melody[b][k]);
+                t.Add(bar + k * beat * 0.5, beat * 0.9, Fixed(f), Triangle,
+                      Pluck(0.004, beat * 0.25), 0.3, true);
+                t.Add(bar + k * beat * 0.5, beat * 0.6, Fixed(f * 2), Sine,
+                      Pluck(0.004, beat * 0.1), 0.08, true);
+            }
+        }
+        return t.Finish(name, 0.6f, true);
+    }
+    return {};
+}
+
+bool& LoggedSilence() {
+    static bool logged = false;
+    return logged;
+}
+
+void LogSilentOnce(const std::string& why) {
+    if (LoggedSilence()) return;
+    LoggedSilence() = true;
+    Log::Write("audio: " + why + "; the game runs silent");
+}
+
+int ToMixVolume(float v) {
+    if (!std::isfinite(v)) v = 0;
+    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+SpatialGains Spatialize(const glm::vec3& listener, const glm::vec3& forward,
+                        const glm::vec3& source, float minDistance, float maxDistance) {
+    SpatialGains g;
+    glm::vec3 d = source - listener;
+    float dist = glm::length(d);
+    minDistance = std::max(minDistance, 1e-3f);
+    if (!std::isfinite(dist) || dist >= maxDistance) return {0, 0, 0};
+    g.volume = dist <= minDistance ? 1.0f : minDistance / dist;
+    // Fade the last fifth to nothing so a sound does not cut off at the edge.
+    float fadeFrom = maxDistance * 0.8f;
+    if (dist > fadeFrom) g.volume *= (maxDistance - dist) / (maxDistance - fadeFrom);
+    glm::vec3 f = glm::length(forward) > 1e-6f ? glm::normalize(forward) : glm::vec3(0, 0, 1);
+    glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), f);
+    if (glm::length(right) < 1e-6f) right = glm::vec3(1, 0, 0);
+    right = glm::normalize(right);
+    float pan = dist > 1e-4f ? glm::dot(d / dist, right) : 0.0f;
+    // Near sounds keep some of both sides, as ears do.
+    pan *= std::clamp(dist / minDistance, 0.0f, 1.0f);
+    // Equal power, lifted so a centred sound plays at full level in both ears.
+    double a = (double(pan) + 1.0) * kTau / 8.0;
+    g.left = float(std::min(1.0, std::cos(a) * std::sqrt(2.0)));
+    g.right = float(std::min(1.0, std::sin(a) * std::sqrt(2.0)));
+    return g;
+}
+
+const std::vector<std::string>& Audio::ClipNames() {
+    static const std::vector<std::string> names = {"click", "typing",   "alarm", "win",
+                                                   "lose",  "waypoint", "flag",  "bell",
+                                                   "door",  "arrow",    "hit",   "music"};
+    return names;
+}
+
+AudioClip Audio::Synthesize(const std::string& name, int sampleRate) {
+    if (sampleRate < 8000 || sampleRate > 192000) return {};
+    return Make(name, sampleRate);
+}
+
+Audio::~Audio() {
+    Close();
+}
+
+bool Audio::Open() {
+    if (started_) return !silent_;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogSilentOnce(std::string("no audio (") + SDL_GetError() + ")");
+        return false;
+    }
+    started_ = true;
+    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+        LogSilentOnce(std::string("no output device (") + Mix_GetError() + ")");
+        return false;
+    }
+    mixing_ = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    std::string d = driver ? driver : "";
+    silent_ = d == "dummy" || d == "disk";
+    if (silent_) LogSilentOnce("no output device (the \"" + d + "\" driver)");
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(1);  // channel 0 is never handed out to effects
+    for (const std::string& name : ClipNames()) {
+        Loaded l;
+        l.clip = Synthesize(name, 44100);
+        l.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(l.clip.samples.data()),
+                                    Uint32(l.clip.samples.size() * sizeof(int16_t)));
+        clips_.emplace(name, std::move(l));
+    }
+    return !silent_;
+}
+
+void Audio::Close() {
+    if (mixing_) {
+        Mix_HaltChannel(-1);
+        for (auto& [name, l] : clips_)
+            if (l.chunk) Mix_FreeChunk(l.chunk);
+        clips_.clear();
+        Mix_CloseAudio();
+        mixing_ = false;
+    }
+    if (started_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        started_ = false;
+    }
+    silent_ = true;
+    for (std::string& c : channelClip_) c.clear();
+}
+
+Mix_Chunk* Audio::Chunk(const std::string& clip) {
+    auto it = clips_.find(clip);
+    if (it != clips_.end()) return it->second.chunk;
+    static std::unordered_map<std::string, bool> told;
+    if (!told[clip]) {
+        told[clip] = true;
+        Log::Write("audio: no clip named \"" + clip + "\"");
+    }
+    return nullptr;
+}
+
+int Audio::Play(const std::string& clip, int channel, float volume, bool loop) {
+    if (!mixing_) return -1;
+    if (channel == kMusicChannel || channel >= kChannels || channel < -1) return -1;
+    Mix_Chunk* chunk = Chunk(clip);
+    if (!chunk) return -1;
+    int ch = Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+    if (ch < 0) return -1;
+    Mix_Volume(ch, ToMixVolume(volume));
+    Mix_SetPanning(ch, 255, 255);
+    channelClip_[ch] = clip;
+    return ch;
+}
+
+int Audio::PlayAt(const std::string& clip, const glm::vec3& position, float volume) {
+    SpatialGains g = Spatialize(listener_, forward_, position);
+    if (g.volume <= 0.0f) return -1;
+    int ch = Play(clip, -1, volume * g.volume);
+    if (ch >= 0)
+        Mix_SetPanning(ch, Uint8(std::lround(g.left * 255.0f)),
+                       Uint8(std::lround(g.right * 255.0f)));
+    return ch;
+}
+
+void Audio::SetListener(const glm::vec3& position, const glm::vec3& forward) {
+    listener_ = position;
+    forward_ = forward;
+}
+
+void Audio::SetVolume(int channel, float volume) {
+    if (mixing_ && channel >= 0 && channel < kChannels) Mix_Volume(channel, ToMixVolume(volume));
+}
+
+void Audio::Stop(int channel) {
+    if (mixing_ && channel >= 0 && channel < kChannels) Mix_HaltChannel(channel);
+}
+
+void Audio::StopAll() {
+    if (mixing_) Mix_HaltChannel(-1);
+}
+
+bool Audio::IsPlaying(int channel) const {
+    return mixing_ && channel >= 0 && channel < kChannels && Mix_Playing(channel) != 0;
+}
+
+const std::string& Audio::ChannelClip(int channel) const {
+    static const std::string none;
+    return channel >= 0 && channel < kChannels ? channelClip_[channel] : none;
+}
+
+void Audio::PlayMusic(float volume) {
+    musicVolume_ = volume;
+    if (!mixing_) return;
+    Mix_Chunk* chunk = Chunk("music");
+    if (!chunk) return;
+    if (!Mix_Playing(kMusicChannel)) Mix_PlayChannel(kMusicChannel, chunk, -1);
+    channelClip_[kMusicChannel] = "music";
+    Mix_Volume(kMusicChannel, musicMuted_ ? 0 : ToMixVolume(musicVolume_));
+}
+
+void Audio::StopMusic() {
+    if (mixing_) Mix_HaltChannel(kMusicChannel);
+}
+
+void Audio::SetMusicVolume(float volume) {
+    musicVolume_ = volume;
+    if (mixing_) Mix_Volume(kMusicChannel, musicMuted_ ? 0 : ToMixVolume(musicVolume_));
+}
+
+void Audio::SetMusicMuted(bool muted) {
+    musicMuted_ = muted;
+    SetMusicVolume(musicVolume_);
+}
+
+bool Audio::MusicPlaying() const {
+    return mixing_ && Mix_Playing(kMusicChannel) != 0;
+}
+
+void Audio::SetMasterVolume(float volume) {
+    if (mixing_) Mix_MasterVolume(ToMixVolume(volume));
+}
+
+void Audio::PauseAll(bool paused) {
+    if (!mixing_) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
+}  // namespace iron::backend

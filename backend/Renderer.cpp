@@ -1,0 +1,1056 @@
+#include "backend/Renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <tuple>
+
+#include "backend/Meshes.h"
+#include "engine/Log.h"
+
+namespace iron::backend {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Shaders
+
+const char* kMeshVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec3 iN0;
+layout(location = 8) in vec3 iN1;
+layout(location = 9) in vec3 iN2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec2 iTiling;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLight;
+void main() {
+    vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(iN0, iN1, iN2) * aNormal;
+    vUv = aUv * iTiling;
+    vColor = iColor;
+    vLight = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLight;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform int uUnlit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform int uFogOn;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform int uSpecular;
+uniform int uShadows;
+uniform float uShadowTexel;
+uniform int uSoftShadows;
+out vec4 oColor;
+
+float Lit() {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    if (uSoftShadows == 0) return texture(uShadowMap, p);
+    float sum = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += texture(uShadowMap, p + vec3(float(x), float(y), 0.0) * uShadowTexel);
+    return sum / 9.0;
+}
+
+void main() {
+    vec4 base = texture(uTexture, vUv) * vColor;
+    vec3 color = base.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        float ndl = max(dot(n, uToLight), 0.0);
+        float light = (uShadows != 0 && ndl > 0.0) ? Lit() : 1.0;
+        // A little more ambient from the sky than from the ground keeps unlit sides readable.
+        vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+        color = base.rgb * (ambient + uLightColor * ndl * light);
+        if (uSpecular != 0 && ndl > 0.0) {
+            vec3 v = normalize(uCameraPos - vWorld);
+            vec3 h = normalize(uToLight + v);
+            color += uLightColor * (0.25 * pow(max(dot(n, h), 0.0), 32.0) * light);
+        }
+    }
+    if (uFogOn != 0) {
+        float d = length(vWorld - uCameraPos);
+        float keep = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        color = mix(uFogColor, color, keep);
+    }
+    oColor = vec4(color, base.a);
+}
+)";
+
+const char* kDepthVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* kUiVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aFill;
+layout(location = 5) in float aMode;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vFill;
+out float vMode;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vFill = aFill;
+    vMode = aMode;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vFill;
+in float vMode;
+uniform sampler2D uSprites;
+uniform sampler2D uGlyphs;
+uniform sampler2D uTexture;
+out vec4 oColor;
+const float TAU = 6.28318530718;
+
+// How much of this pixel the fill keeps: 1 inside, 0 outside, soft over one pixel.
+float FillCover() {
+    int method = int(vFill.x + 0.5);
+    float amount = clamp(vFill.y, 0.0, 1.0);
+    int origin = int(vFill.z + 0.5);
+    if (method == 0) return 1.0;
+    if (amount <= 0.0) return 0.0;
+    if (amount >= 1.0) return 1.0;
+    float t;
+    if (method == 1) {
+        vec2 d = vec2(vLocal.x - 0.5, 0.5 - vLocal.y);
+        vec2 o = origin == 0 ? vec2(0.0, -1.0) : origin == 1 ? vec2(1.0, 0.0)
+               : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
+        float ccw = atan(d.y, d.x) - atan(o.y, o.x);
+        float a = vFill.w > 0.5 ? -ccw : ccw;
+        t = mod(a + 2.0 * TAU, TAU) / TAU;
+    } else if (method == 2) {
+        t = origin == 0 ? vLocal.x : 1.0 - vLocal.x;
+    } else {
+        t = origin == 0 ? 1.0 - vLocal.y : vLocal.y;
+    }
+    float w = max(fwidth(t), 1e-5);
+    // The radial seam jumps from 1 to 0; do not let it smear.
+    if (w > 0.25) return t < amount ? 1.0 : 0.0;
+    return clamp((amount - t) / w + 0.5, 0.0, 1.0);
+}
+
+void main() {
+    vec4 c;
+    if (vMode < 0.5) c = texture(uSprites, vUv);
+    else if (vMode < 1.5) c = vec4(1.0, 1.0, 1.0, texture(uGlyphs, vUv).r);
+    else c = texture(uTexture, vUv);
+    c *= vColor;
+    c.a *= FillCover();
+    if (c.a <= 0.0) discard;
+    oColor = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* src, const char* what) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Write(std::string("renderer: the ") + what + " shader does not compile: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, const char* what) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, what), f = Compile(GL_FRAGMENT_SHADER, fs, what);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Write(std::string("renderer: the ") + what + " program does not link: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float tiling[2];
+};
+static_assert(sizeof(Instance) == 31 * sizeof(float));
+
+struct UiVertex {
+    float x, y, u, v;
+    float r, g, b, a;
+    float lx, ly;
+    float fill[4];
+    float mode;
+};
+
+enum UiMode { kModeSprite = 0, kModeGlyph = 1, kModeTexture = 2 };
+
+// Frustum planes (a, b, c, d) with normals pointing inwards.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+    glm::mat4 t = glm::transpose(m);
+    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                  t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (glm::vec4& plane : p) plane /= glm::length(glm::vec3(plane));
+    return p;
+}
+
+bool SphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 c, float r) {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+float Det3(const glm::mat4& m) {
+    return glm::determinant(glm::mat3(m));
+}
+
+bool SameColor(glm::vec3 a, glm::vec3 b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(1.5f / 255.0f)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct Renderer::MeshGpu {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    glm::vec3 centre{0};
+    float radius = 0;
+    uint32_t revision = 0;
+};
+
+struct Renderer::Gpu {
+    GLuint meshProgram = 0, depthProgram = 0, uiProgram = 0;
+    std::array<MeshGpu, kPrimitiveCount> primitives;
+    std::unordered_map<uint32_t, MeshGpu> terrains;
+    std::unordered_map<std::string, GLuint> textures;
+    GLuint white = 0;
+    GLuint instanceBuffer = 0;
+    size_t instanceCapacity = 0;
+    GLuint shadowMap = 0, shadowFbo = 0;
+    int shadowSize = 0;
+    GLuint spriteAtlas = 0, glyphAtlas = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    size_t uiCapacity = 0;
+    std::vector<Instance> instances;
+    std::vector<UiVertex> uiVertices;
+    // Uniform locations
+    struct {
+        GLint viewProj, lightViewProj, texture, shadowMap, unlit, toLight, lightColor, ambient,
+            cameraPos, fogOn, fogColor, fogRange, specular, shadows, shadowTexel, softShadows;
+    } mesh{};
+    GLint depthViewProj = -1;
+    GLint uiScreen = -1;
+};
+
+namespace {
+
+void UploadMesh(const MeshData& data, GLuint& vao, GLuint& vbo, GLuint& ibo, GLsizei& count) {
+    if (!vao) glGenVertexArrays(1, &vao);
+    if (!vbo) glGenBuffers(1, &vbo);
+    if (!ibo) glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    for (GLuint a = 3; a <= 11; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    count = GLsizei(data.indices.size());
+}
+
+void SetBounds(const MeshData& data, glm::vec3& centre, float& radius) {
+    centre = (data.boundsMin + data.boundsMax) * 0.5f;
+    radius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
+}
+
+// Points the per-instance attributes of the bound VAO at instance `first` of the buffer.
+void PointInstances(size_t first) {
+    const size_t base = first * sizeof(Instance);
+    auto at = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              at(offsetof(Instance, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          at(offsetof(Instance, color)));
+    glVertexAttribPointer(11, 2, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          at(offsetof(Instance, tiling)));
+}
+
+GLuint MakeTexture(const Image& img, bool mipmaps, bool repeat) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return t;
+}
+
+// Draw distance and lighting detail by quality level.
+struct QualitySettings {
+    float fogScale;
+    bool specular;
+    bool shadows;
+    bool softShadows;
+    int shadowMapSize;
+    float shadowRadius;  // half-width of the shadowed area around the camera's focus
+};
+
+QualitySettings SettingsFor(int quality) {
+    static const QualitySettings table[] = {
+        {0.55f, false, false, false, 0, 0},  {0.7f, false, false, false, 0, 0},
+        {0.85f, true, false, false, 0, 0},   {1.0f, true, true, false, 1024, 30},
+        {1.0f, true, true, false, 2048, 45}, {1.0f, true, true, true, 2048, 45},
+    };
+    return table[std::clamp(quality, 0, 5)];
+}
+
+}  // namespace
+
+Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {
+    Gpu& g = *gpu_;
+    g.meshProgram = Link(kMeshVs, kMeshFs, "mesh");
+    g.depthProgram = Link(kDepthVs, kDepthFs, "shadow");
+    g.uiProgram = Link(kUiVs, kUiFs, "interface");
+    ok_ = g.meshProgram && g.depthProgram && g.uiProgram;
+    if (!ok_) return;
+
+    GLuint p = g.meshProgram;
+    g.mesh = {glGetUniformLocation(p, "uViewProj"),    glGetUniformLocation(p, "uLightViewProj"),
+              glGetUniformLocation(p, "uTexture"),     glGetUniformLocation(p, "uShadowMap"),
+              glGetUniformLocation(p, "uUnlit"),       glGetUniformLocation(p, "uToLight"),
+              glGetUniformLocation(p, "uLightColor"),  glGetUniformLocation(p, "uAmbient"),
+              glGetUniformLocation(p, "uCameraPos"),   glGetUniformLocation(p, "uFogOn"),
+              glGetUniformLocation(p, "uFogColor"),    glGetUniformLocation(p, "uFogRange"),
+              glGetUniformLocation(p, "uSpecular"),    glGetUniformLocation(p, "uShadows"),
+              glGetUniformLocation(p, "uShadowTexel"), glGetUniformLocation(p, "uSoftShadows")};
+    glUseProgram(p);
+    glUniform1i(g.mesh.texture, 0);
+    glUniform1i(g.mesh.shadowMap, 1);
+    g.depthViewProj = glGetUniformLocation(g.depthProgram, "uViewProj");
+    glUseProgram(g.uiProgram);
+    g.uiScreen = glGetUniformLocation(g.uiProgram, "uScreen");
+    glUniform1i(glGetUniformLocation(g.uiProgram, "uSprites"), 0);
+    glUniform1i(glGetUniformLocation(g.uiProgram, "uGlyphs"), 1);
+    glUniform1i(glGetUniformLocation(g.uiProgram, "uTexture"), 2);
+    glUseProgram(0);
+
+    for (int i = 0; i < kPrimitiveCount; ++i) {
+        if (Primitive(i) == Primitive::Terrain) continue;
+        MeshData data = BuildPrimitive(Primitive(i));
+        MeshGpu& m = g.primitives[size_t(i)];
+        UploadMesh(data, m.vao, m.vbo, m.ibo, m.indexCount);
+        SetBounds(data, m.centre, m.radius);
+    }
+    glGenBuffers(1, &g.instanceBuffer);
+
+    Image white(1, 1);
+    std::fill(white.rgba.begin(), white.rgba.end(), uint8_t(255));
+    g.white = MakeTexture(white, false, true);
+    g.spriteAtlas = MakeTexture(sprites_.Atlas(), false, false);
+
+    glGenTextures(1, &g.glyphAtlas);
+    glBindTexture(GL_TEXTURE_2D, g.glyphAtlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, glyphs_.Size(), glyphs_.Size(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, glyphs_.Pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    int first = 0, end = 0;
+    glyphs_.TakeDirtyRows(first, end);
+
+    glGenVertexArrays(1, &g.uiVao);
+    glGenBuffers(1, &g.uiVbo);
+    glBindVertexArray(g.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    const GLsizei stride = sizeof(UiVertex);
+    auto at = [](size_t o) { return reinterpret_cast<void*>(o); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, lx)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, fill)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, mode)));
+    glBindVertexArray(0);
+}
+
+Renderer::~Renderer() {
+    if (!gpu_) return;
+    Gpu& g = *gpu_;
+    auto freeMesh = [](MeshGpu& m) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    };
+    for (MeshGpu& m : g.primitives) freeMesh(m);
+    for (auto& [id, m] : g.terrains) freeMesh(m);
+    for (auto& [name, t] : g.textures) glDeleteTextures(1, &t);
+    GLuint textures[] = {g.white, g.spriteAtlas, g.glyphAtlas, g.shadowMap};
+    for (GLuint t : textures)
+        if (t) glDeleteTextures(1, &t);
+    if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
+    if (g.instanceBuffer) glDeleteBuffers(1, &g.instanceBuffer);
+    if (g.uiVbo) glDeleteBuffers(1, &g.uiVbo);
+    if (g.uiVao) glDeleteVertexArrays(1, &g.uiVao);
+    GLuint programs[] = {g.meshProgram, g.depthProgram, g.uiProgram};
+    for (GLuint p : programs)
+        if (p) glDeleteProgram(p);
+}
+
+void Renderer::ForgetTerrain(uint32_t id) {
+    auto it = gpu_->terrains.find(id);
+    if (it == gpu_->terrains.end()) return;
+    MeshGpu& m = it->second;
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    gpu_->terrains.erase(it);
+}
+
+void Renderer::ForgetTextures() {
+    for (auto& [name, t] : gpu_->textures) glDeleteTextures(1, &t);
+    gpu_->textures.clear();
+}
+
+Renderer::MeshGpu* Renderer::MeshFor(const MeshDraw& draw) {
+    if (draw.primitive != Primitive::Terrain) return &gpu_->primitives[size_t(draw.primitive)];
+    if (!draw.terrain) return nullptr;
+    const HeightField& f = *draw.terrain;
+    auto it = gpu_->terrains.find(f.id);
+    if (it != gpu_->terrains.end() && it->second.revision == f.revision)
+        return it->second.indexCount ? &it->second : nullptr;
+    MeshGpu& m = gpu_->terrains[f.id];
+    MeshData data = BuildTerrain(f);
+    if (data.indices.empty())
+        Log::Write("renderer: terrain " + std::to_string(f.id) + " has no usable heights (" +
+                   std::to_string(f.rows) + " x " + std::to_string(f.cols) + ", " +
+                   std::to_string(f.heights.size()) + " values)");
+    UploadMesh(data, m.vao, m.vbo, m.ibo, m.indexCount);
+    SetBounds(data, m.centre, m.radius);
+    m.revision = f.revision;
+    return m.indexCount ? &m : nullptr;
+}
+
+unsigned Renderer::TextureFor(const std::string& name) {
+    if (name.empty()) return gpu_->white;
+    auto it = gpu_->textures.find(name);
+    if (it != gpu_->textures.end()) return it->second;
+    GLuint t = MakeTexture(textures_.Get(name), true, true);
+    gpu_->textures.emplace(name, t);
+    return t;
+}
+
+void Renderer::Render(const RenderFrame& frame, int width, int height) {
+    stats_ = {};
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!ok_) return;
+
+    const Camera& cam = frame.camera;
+    glm::mat4 view = cam.view ? *cam.view
+                              : glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) *
+                                    glm::inverse(glm::translate(glm::mat4(1), cam.position) *
+                                                 glm::mat4_cast(glm::normalize(cam.rotation)));
+    glm::mat4 invView = glm::inverse(view);
+    glm::vec3 camPos(invView[3]);
+    glm::vec3 camForward = -glm::normalize(glm::vec3(invView[2]));
+    float nearPlane = std::max(cam.nearPlane, 1e-3f);
+    float farPlane = std::max(cam.farPlane, nearPlane * 2.0f);
+    float fov = std::clamp(cam.verticalFov, 1.0f, 179.0f);
+    glm::mat4 proj =
+        glm::perspective(glm::radians(fov), float(width_) / float(height_), nearPlane, farPlane);
+    glm::mat4 viewProj = proj * view;
+    auto planes = FrustumPlanes(viewProj);
+
+    QualitySettings q = SettingsFor(frame.quality);
+    float fogEnd = frame.fog.end * q.fogScale;
+    // Something wholly in complete fog looks like the sky only when fog and sky match, so only
+    // then can it be left out.
+    bool fogCulls = frame.fog.enabled && SameColor(frame.fog.color, glm::vec3(frame.clearColor));
+
+    std::vector<const MeshDraw*> opaque, transparent, casters;
+    for (const MeshDraw& d : frame.meshes) {
+        ++stats_.meshDraws;
+        MeshGpu* mesh = MeshFor(d);
+        if (!mesh) {
+            ++stats_.culled;
+            continue;
+        }
+        glm::vec3 centre(d.model * glm::vec4(mesh->centre, 1));
+        float scale = std::sqrt(std::max({glm::dot(glm::vec3(d.model[0]), glm::vec3(d.model[0])),
+                                          glm::dot(glm::vec3(d.model[1]), glm::vec3(d.model[1])),
+                                          glm::dot(glm::vec3(d.model[2]), glm::vec3(d.model[2]))}));
+        float radius = mesh->radius * scale;
+        if (d.material.color.a > 0.0f && q.shadows) casters.push_back(&d);
+        if (d.material.color.a <= 0.0f || !SphereVisible(planes, centre, radius) ||
+            (fogCulls && glm::length(centre - camPos) - radius > fogEnd)) {
+            ++stats_.culled;
+            continue;
+        }
+        (d.material.color.a < 1.0f ? transparent : opaque).push_back(&d);
+    }
+
+    glm::mat4 lightViewProj(1.0f);
+    bool shadows = q.shadows && !casters.empty();
+    if (shadows) {
+        glm::vec3 dir = frame.light.direction;
+        dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : glm::vec3(0, -1, 0);
+        glm::vec3 focus = camPos + camForward * (q.shadowRadius * 0.6f);
+        glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        float depth = q.shadowRadius * 4.0f;
+        glm::mat4 lightView = glm::lookAt(glm::vec3(0), dir, up);
+        // Snap the focus to whole shadow texels so shadow edges do not crawl as the camera moves.
+        glm::vec3 f = glm::vec3(lightView * glm::vec4(focus, 1));
+        float texel = 2.0f * q.shadowRadius / float(q.shadowMapSize);
+        f.x = std::floor(f.x / texel) * texel;
+        f.y = std::floor(f.y / texel) * texel;
+        glm::mat4 lightProj =
+            glm::ortho(f.x - q.shadowRadius, f.x + q.shadowRadius, f.y - q.shadowRadius,
+                       f.y + q.shadowRadius, -f.z - depth, -f.z + depth);
+        lightViewProj = lightProj * lightView;
+        // Casters outside the light's box cannot shade anything we draw.
+        auto lightPlanes = FrustumPlanes(lightViewProj);
+        std::vector<const MeshDraw*> inside;
+        for (const MeshDraw* d : casters) {
+            MeshGpu* mesh = MeshFor(*d);
+            glm::vec3 centre(d->model * glm::vec4(mesh->centre, 1));
+            float scale =
+                std::sqrt(std::max({glm::dot(glm::vec3(d->model[0]), glm::vec3(d->model[0])),
+                                    glm::dot(glm::vec3(d->model[1]), glm::vec3(d->model[1])),
+                                    glm::dot(glm::vec3(d->model[2]), glm::vec3(d->model[2]))}));
+            if (SphereVisible(lightPlanes, centre, mesh->radius * scale)) inside.push_back(d);
+        }
+        casters.swap(inside);
+        stats_.shadowCasters = int(casters.size());
+        ShadowPass(casters, lightViewProj, q.shadowMapSize);
+        glViewport(0, 0, width_, height_);
+    }
+
+    // Fewer state changes: opaque draws grouped by program, texture, mesh and winding.
+    auto key = [&](const MeshDraw* d) {
+        return std::make_tuple(d->material.unlit, d->material.texture, int(d->primitive),
+                               d->terrain ? d->terrain->id : 0u,
+                               Det3(view) * Det3(d->model) < 0.0f);
+    };
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [&](const MeshDraw* a, const MeshDraw* b) { return key(a) < key(b); });
+    std::stable_sort(
+        transparent.begin(), transparent.end(), [&](const MeshDraw* a, const MeshDraw* b) {
+            glm::vec3 da = glm::vec3(a->model[3]) - camPos, db = glm::vec3(b->model[3]) - camPos;
+            return glm::dot(da, da) > glm::dot(db, db);
+        });
+
+    glUseProgram(gpu_->meshProgram);
+    const auto& u = gpu_->mesh;
+    glm::vec3 toLight = glm::length(frame.light.direction) > 1e-6f
+                            ? -glm::normalize(frame.light.direction)
+                            : glm::vec3(0, 1, 0);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
+    glm::vec3 lightColor = frame.light.color * std::max(frame.light.intensity, 0.0f);
+    glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
+    glUniform3fv(u.ambient, 1, glm::value_ptr(frame.ambient));
+    glUniform3fv(u.cameraPos, 1, glm::value_ptr(camPos));
+    glUniform1i(u.fogOn, frame.fog.enabled ? 1 : 0);
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(frame.fog.color));
+    glUniform2f(u.fogRange, frame.fog.start * q.fogScale, fogEnd);
+    glUniform1i(u.specular, q.specular ? 1 : 0);
+    glUniform1i(u.shadows, shadows ? 1 : 0);
+    glUniform1f(u.shadowTexel, q.shadowMapSize ? 1.0f / float(q.shadowMapSize) : 0.0f);
+    glUniform1i(u.softShadows, q.softShadows ? 1 : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? gpu_->shadowMap : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    MeshPass(opaque, view);
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        MeshPass(transparent, view);
+        glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+
+    UiPass(frame, width_, height_);
+}
+
+void Renderer::ShadowPass(const std::vector<const MeshDraw*>& casters,
+                          const glm::mat4& lightViewProj, int mapSize) {
+    Gpu& g = *gpu_;
+    if (g.shadowSize != mapSize) {
+        if (!g.shadowMap) glGenTextures(1, &g.shadowMap);
+        glBindTexture(GL_TEXTURE_2D, g.shadowMap);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, mapSize, mapSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (!g.shadowFbo) glGenFramebuffers(1, &g.shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowMap, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        g.shadowSize = mapSize;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glViewport(0, 0, mapSize, mapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(g.depthProgram);
+    glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+
+    // Sorted by mesh so each mesh is one instanced call.
+    std::vector<const MeshDraw*> sorted = casters;
+    auto meshKey = [](const MeshDraw* d) {
+        return std::make_pair(int(d->primitive), d->terrain ? d->terrain->id : 0u);
+    };
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const MeshDraw* a, const MeshDraw* b) { return meshKey(a) < meshKey(b); });
+    g.instances.clear();
+    for (const MeshDraw* d : sorted) {
+        Instance inst{};
+        std::copy_n(glm::value_ptr(d->model), 16, inst.model);
+        g.instances.push_back(inst);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instances.size() * sizeof(Instance)),
+                 g.instances.data(), GL_STREAM_DRAW);
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i + 1;
+        while (j < sorted.size() && meshKey(sorted[j]) == meshKey(sorted[i])) ++j;
+        MeshGpu* mesh = MeshFor(*sorted[i]);
+        glBindVertexArray(mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+        PointInstances(i);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(j - i));
+        ++stats_.drawCalls;
+        i = j;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::MeshPass(const std::vector<const MeshDraw*>& draws, const glm::mat4& view) {
+    Gpu& g = *gpu_;
+    if (draws.empty()) return;
+    g.instances.clear();
+    g.instances.reserve(draws.size());
+    for (const MeshDraw* d : draws) {
+        Instance inst{};
+        std::copy_n(glm::value_ptr(d->model), 16, inst.model);
+        glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d->model)));
+        std::copy_n(glm::value_ptr(n), 9, inst.normal);
+        std::copy_n(glm::value_ptr(d->material.color), 4, inst.color);
+        inst.tiling[0] = d->material.tiling.x;
+        inst.tiling[1] = d->material.tiling.y;
+        g.instances.push_back(inst);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instances.size() * sizeof(Instance)),
+                 g.instances.data(), GL_STREAM_DRAW);
+
+    float viewDet = Det3(view);
+    auto sameBatch = [&](const MeshDraw* a, const MeshDraw* b) {
+        return a->primitive == b->primitive && a->material.unlit == b->material.unlit &&
+               a->material.texture == b->material.texture &&
+               (a->terrain ? a->terrain->id : 0u) == (b->terrain ? b->terrain->id : 0u) &&
+               (viewDet * Det3(a->model) < 0) == (viewDet * Det3(b->model) < 0);
+    };
+    int unlit = -1;
+    GLuint texture = ~0u;
+    GLenum front = 0;
+    for (size_t i = 0; i < draws.size();) {
+        size_t j = i + 1;
+        while (j < draws.size() && sameBatch(draws[i], draws[j])) ++j;
+        const MeshDraw& d = *draws[i];
+        MeshGpu* mesh = MeshFor(d);
+        if (int(d.material.unlit) != unlit) {
+            unlit = d.material.unlit;
+            glUniform1i(g.mesh.unlit, unlit);
+        }
+        GLuint t = TextureFor(d.material.texture);
+        if (t != texture) {
+            texture = t;
+            glBindTexture(GL_TEXTURE_2D, t);
+            ++stats_.textureBinds;
+        }
+        // A mirroring transform turns the winding round.
+        GLenum f = viewDet * Det3(d.model) < 0 ? GL_CW : GL_CCW;
+        if (f != front) {
+            front = f;
+            glFrontFace(f);
+        }
+        glBindVertexArray(mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+        PointInstances(i);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(j - i));
+        ++stats_.drawCalls;
+        ++stats_.batches;
+        i = j;
+    }
+    glFrontFace(GL_CCW);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interface
+
+void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
+    if (frame.ui.empty()) return;
+    Gpu& g = *gpu_;
+    glUseProgram(g.uiProgram);
+    glUniform2f(g.uiScreen, float(width), float(height));
+    glEnable(GL_BLEND);
+    // Colour blends over the scene; the frame's alpha stays opaque.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.spriteAtlas);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.glyphAtlas);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, g.white);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(g.uiVao);
+
+    std::vector<UiVertex>& verts = g.uiVertices;
+    verts.clear();
+    GLuint boundTexture = g.white;
+    std::optional<PixelRect> boundClip;
+
+    auto flush = [&] {
+        int first = 0, end = 0;
+        if (glyphs_.TakeDirtyRows(first, end)) {
+            glActiveTexture(GL_TEXTURE1);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, glyphs_.Size(), end - first, GL_RED,
+                            GL_UNSIGNED_BYTE,
+                            glyphs_.Pixels().data() + size_t(first) * size_t(glyphs_.Size()));
+            glActiveTexture(GL_TEXTURE0);
+        }
+        if (verts.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+        size_t bytes = verts.size() * sizeof(UiVertex);
+        if (bytes > g.uiCapacity) {
+            g.uiCapacity = bytes * 2;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.uiCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+        ++stats_.drawCalls;
+        verts.clear();
+    };
+    auto setClip = [&](const std::optional<PixelRect>& clip) {
+        bool same = clip.has_value() == boundClip.has_value() &&
+                    (!clip || (clip->x == boundClip->x && clip->y == boundClip->y &&
+                               clip->w == boundClip->w && clip->h == boundClip->h));
+        if (same) return;
+        flush();
+        boundClip = clip;
+        if (!clip) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        int x0 = int(std::floor(clip->x)), y0 = int(std::floor(clip->y));
+        int x1 = int(std::ceil(clip->x + clip->w)), y1 = int(std::ceil(clip->y + clip->h));
+        glScissor(x0, height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    };
+    auto setTexture = [&](GLuint t) {
+        if (t == boundTexture) return;
+        flush();
+        boundTexture = t;
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glActiveTexture(GL_TEXTURE0);
+        ++stats_.textureBinds;
+    };
+    // A quad of the rect (x0,y0)-(x1,y1) with uv (u0,v0)-(u1,v1) and its place (l0..l1) in the
+    // widget's own rect, for fills.
+    auto quad = [&](float x0, float y0, float x1, float y1, glm::vec4 uv, glm::vec4 local,
+                    const glm::vec4& color, const glm::vec4& fill, float mode) {
+        if (x1 <= x0 || y1 <= y0) return;
+        auto v = [&](float x, float y, float u, float vv, float lx, float ly) {
+            return UiVertex{x,
+                            y,
+                            u,
+                            vv,
+                            color.r,
+                            color.g,
+                            color.b,
+                            color.a,
+                            lx,
+                            ly,
+                            {fill.x, fill.y, fill.z, fill.w},
+                            mode};
+        };
+        UiVertex a = v(x0, y0, uv.x, uv.y, local.x, local.y);
+        UiVertex b = v(x1, y0, uv.z, uv.y, local.z, local.y);
+        UiVertex c = v(x1, y1, uv.z, uv.w, local.z, local.w);
+        UiVertex d = v(x0, y1, uv.x, uv.w, local.x, local.w);
+        verts.insert(verts.end(), {a, b, c, a, c, d});
+        ++stats_.uiQuads;
+    };
+
+    const SpriteInfo* white = sprites_.Find("white");
+    const float atlasSize = float(sprites_.Atlas().width);
+    glm::vec4 whiteUv(white->uv.x + 4 / atlasSize, white->uv.y + 4 / atlasSize,
+                      white->uv.x + 4 / atlasSize, white->uv.y + 4 / atlasSize);
+
+    for (const UiDraw& w : frame.ui) {
+        if (w.color.a <= 0.0f) continue;
+        setClip(w.clip);
+        glm::vec4 noFill(0, 1, 0, 0);
+        if (w.kind == UiKind::Rect || (w.kind == UiKind::Image && w.sprite.empty())) {
+            glm::vec4 fill(float(w.fillMethod), w.fillAmount, float(w.fillOrigin), w.fillClockwise);
+            quad(w.rect.x, w.rect.y, w.rect.x + w.rect.w, w.rect.y + w.rect.h, whiteUv,
+                 {0, 0, 1, 1}, w.color, w.kind == UiKind::Image ? fill : noFill, kModeSprite);
+            continue;
+        }
+        if (w.kind == UiKind::Image) {
+            glm::vec4 fill(float(w.fillMethod), w.fillAmount, float(w.fillOrigin), w.fillClockwise);
+            PixelRect r = w.rect;
+            if (w.sprite.rfind("tex:", 0) == 0) {
+                setTexture(TextureFor(w.sprite.substr(4)));
+                quad(r.x, r.y, r.x + r.w, r.y + r.h, {0, 0, 1, 1}, {0, 0, 1, 1}, w.color, fill,
+                     kModeTexture);
+                continue;
+            }
+            const SpriteInfo* s = sprites_.Find(w.sprite);
+            if (!s) {
+                // Unknown sprite: the plain rect keeps the layout visible; say it once.
+                static std::unordered_map<std::string, bool> told;
+                if (!told[w.sprite]) {
+                    told[w.sprite] = true;
+                    Log::Write("renderer: no sprite named \"" + w.sprite +
+                               "\"; drawing a plain rect");
+                }
+                quad(r.x, r.y, r.x + r.w, r.y + r.h, whiteUv, {0, 0, 1, 1}, w.color, fill,
+                     kModeSprite);
+                continue;
+            }
+            if (w.preserveAspect && s->height > 0 && r.w > 0 && r.h > 0) {
+                float aspect = float(s->width) / float(s->height);
+                if (r.w / r.h > aspect) {
+                    float nw = r.h * aspect;
+                    r.x += (r.w - nw) * 0.5f;
+                    r.w = nw;
+                } else {
+                    float nh = r.w / aspect;
+                    r.y += (r.h - nh) * 0.5f;
+                    r.h = nh;
+                }
+            }
+            if (!s->Sliced() || w.fillMethod != FillMethod::None) {
+                quad(r.x, r.y, r.x + r.w, r.y + r.h, s->uv, {0, 0, 1, 1}, w.color, fill,
+                     kModeSprite);
+                continue;
+            }
+            // Nine slices: the corners keep their pixel size; shrink them all alike when the rect
+            // is smaller than the borders.
+            glm::vec4 b = s->border;  // left, top, right, bottom
+            float k = std::min(
+                {1.0f, r.w / std::max(b.x + b.z, 1e-3f), r.h / std::max(b.y + b.w, 1e-3f)});
+            float xs[4] = {r.x, r.x + b.x * k, r.x + r.w - b.z * k, r.x + r.w};
+            float ys[4] = {r.y, r.y + b.y * k, r.y + r.h - b.w * k, r.y + r.h};
+            float us[4] = {s->uv.x, s->uv.x + b.x / atlasSize, s->uv.z - b.z / atlasSize, s->uv.z};
+            float vs[4] = {s->uv.y, s->uv.y + b.y / atlasSize, s->uv.w - b.w / atlasSize, s->uv.w};
+            for (int yi = 0; yi < 3; ++yi)
+                for (int xi = 0; xi < 3; ++xi)
+                    quad(xs[xi], ys[yi], xs[xi + 1], ys[yi + 1],
+                         {us[xi], vs[yi], us[xi + 1], vs[yi + 1]},
+                         {(xs[xi] - r.x) / r.w, (ys[yi] - r.y) / r.h, (xs[xi + 1] - r.x) / r.w,
+                          (ys[yi + 1] - r.y) / r.h},
+                         w.color, noFill, kModeSprite);
+            continue;
+        }
+        // Text
+        if (w.text.empty()) continue;
+        float size = w.fontSize;
+        if (w.minFontSize > 0 && w.minFontSize < size)
+            size = FitFontSize(w.text, size, w.minFontSize, w.rect.w, w.rect.h, w.wrap, w.bold,
+                               w.lineSpacing);
+        TextLayout layout = LayoutText(w.text, size, w.wrap ? w.rect.w : 0, w.bold, w.lineSpacing);
+        TextPlacement place = PlaceText(layout, w.rect, w.alignment);
+        const float inv = 1.0f / float(glyphs_.Size());
+        for (const PlacedGlyph& pg : layout.glyphs) {
+            float lineTop = place.top + float(pg.line) * layout.metrics.lineHeight;
+            if (w.overflow == TextOverflow::Truncate &&
+                (lineTop < w.rect.y - 0.5f ||
+                 lineTop + layout.metrics.lineHeight > w.rect.y + w.rect.h + 0.5f))
+                continue;
+            const GlyphAtlas::Entry* e = glyphs_.Get(pg.codepoint, layout.sizePx, layout.bold);
+            if (!e) {
+                // The atlas is full: draw what uses it, start it afresh and ask again.
+                flush();
+                glyphs_.Reset();
+                e = glyphs_.Get(pg.codepoint, layout.sizePx, layout.bold);
+                if (!e) continue;
+            }
+            if (e->width == 0) continue;
+            float x0 = std::round(place.lineX[size_t(pg.line)] + pg.penX) + float(e->offsetX);
+            float y0 = std::round(lineTop + layout.metrics.ascent) + float(e->offsetY);
+            quad(x0, y0, x0 + float(e->width), y0 + float(e->height),
+                 {float(e->x) * inv, float(e->y) * inv, float(e->x + e->width) * inv,
+                  float(e->y + e->height) * inv},
+                 {0, 0, 1, 1}, w.color, noFill, kModeGlyph);
+        }
+    }
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+Image Renderer::ReadPixels() const {
+    Image img(width_, height_);
+    if (img.Empty()) return img;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint8_t> raw(img.rgba.size());
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // GL rows run bottom to top; the screen is opaque whatever the buffer's alpha holds.
+    const size_t row = size_t(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(&raw[size_t(height_ - 1 - y) * row], row, &img.rgba[size_t(y) * row]);
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+bool Renderer::Screenshot(const std::string& pngPath) const {
+    return WritePng(pngPath, ReadPixels());
+}
+
+}  // namespace iron::backend

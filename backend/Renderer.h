@@ -1,0 +1,73 @@
+#pragma once
+// A forward renderer for OpenGL ES 3.0: one directional light with an optional shadow map,
+// linear distance fog, instanced primitive meshes and a batched interface pass on top.
+// Construct it with a current GL context (see Window) and call Render once a frame.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/Image.h"
+#include "backend/RenderFrame.h"
+#include "backend/SpriteLibrary.h"
+#include "backend/Text.h"
+#include "backend/TextureLibrary.h"
+
+namespace iron::backend {
+
+// Per-frame counts, for benchmarks and for checking that batching works.
+struct RenderStats {
+    int meshDraws = 0;  // draws in the frame
+    int culled = 0;     // left out: outside the view, or wholly in complete fog
+    int drawCalls = 0;  // GL draw calls, all passes
+    int batches = 0;    // instanced mesh batches in the main pass
+    int textureBinds = 0;
+    int uiQuads = 0;
+    int shadowCasters = 0;
+};
+
+class Renderer {
+  public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // False when the shaders did not build (logged); Render then only clears.
+    bool Ok() const { return ok_; }
+    // Draws the frame into the current framebuffer of width x height drawable pixels.
+    void Render(const RenderFrame& frame, int width, int height);
+    // What the last Render drew, rows top to bottom; call before presenting the frame.
+    Image ReadPixels() const;
+    bool Screenshot(const std::string& pngPath) const;
+
+    const RenderStats& Stats() const { return stats_; }
+    TextureLibrary& Textures() { return textures_; }
+    const SpriteLibrary& Sprites() const { return sprites_; }
+    // Drops a cached terrain mesh (a level unloads).
+    void ForgetTerrain(uint32_t id);
+    // Drops the GL textures made from names, keeping the generated pictures' cache.
+    void ForgetTextures();
+
+  private:
+    struct Gpu;
+    struct MeshGpu;
+    MeshGpu* MeshFor(const MeshDraw& draw);
+    unsigned TextureFor(const std::string& name);
+    void ShadowPass(const std::vector<const MeshDraw*>& casters, const glm::mat4& lightViewProj,
+                    int mapSize);
+    void MeshPass(const std::vector<const MeshDraw*>& draws, const glm::mat4& view);
+    void UiPass(const RenderFrame& frame, int width, int height);
+
+    bool ok_ = false;
+    int width_ = 0, height_ = 0;
+    std::unique_ptr<Gpu> gpu_;
+    TextureLibrary textures_;
+    SpriteLibrary sprites_;
+    GlyphAtlas glyphs_;
+    RenderStats stats_;
+};
+
+}  // namespace iron::backend
