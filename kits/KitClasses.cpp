@@ -164,11 +164,13 @@ void RegisterKitClasses() {
         .Field("duration", &CutScene::duration)
         .Field("playOnEnable", &CutScene::playOnEnable)
         .Field("onFinished", &CutScene::onFinished)
+        .Field("skipControl", &CutScene::skipControl)
         .Field("isPlaying", &CutScene::isPlaying)
         .Field("finished", &CutScene::finished)
         .Field("elapsed", &CutScene::elapsed)
         .Op("Play", &CutScene::Play)
         .Op("Finish", &CutScene::Finish);
+    r.Class<CutSceneSkipper>("CutSceneSkipper").Op("SkipPlaying", &CutSceneSkipper::SkipPlaying);
 
     iron::Console::AddCommand("kill", KillCommand);
 }

@@ -48,7 +48,8 @@ float FlatDistance(const glm::vec3& a, const glm::vec3& b) {
 float WalkTowards(iron::Object* o, const glm::vec3& target, float speed, float stop, float dt) {
     glm::vec3 p = o->Position();
     float d = FlatDistance(p, target);
-    if (d <= stop) return d;
+    // Standing fighters (archers on a wall) never move, so they are never put on the ground.
+    if (d <= stop || speed * dt <= 0) return d;
     glm::vec3 dir(target.x - p.x, 0, target.z - p.z);
     dir /= d;
     float step = std::min(speed * dt, d - stop);

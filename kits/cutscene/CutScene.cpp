@@ -5,6 +5,34 @@
 
 #include "engine/Engine.h"
 
+namespace {
+std::vector<CutScene*>& Live() {
+    static std::vector<CutScene*> v;
+    return v;
+}
+}  // namespace
+
+const std::vector<CutScene*>& CutScene::Playing() {
+    return Live();
+}
+
+void CutScene::SetPlaying(bool playing) {
+    isPlaying = playing;
+    auto& v = Live();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (playing) v.push_back(this);
+    if (skipControl) skipControl->SetActive(playing);
+}
+
+void CutScene::OnDisable() {
+    if (isPlaying) SetPlaying(false);
+}
+
+void CutSceneSkipper::SkipPlaying() {
+    auto playing = CutScene::Playing();
+    for (CutScene* c : playing) c->Finish();
+}
+
 glm::vec3 CutScene::PositionAt(float t) const {
     if (path.empty()) return GetObject() ? GetObject()->Position() : glm::vec3(0);
     if (path.size() == 1) return path.front();
@@ -20,7 +48,7 @@ glm::vec3 CutScene::PositionAt(float t) const {
 void CutScene::Play() {
     elapsed = 0;
     finished = false;
-    isPlaying = true;
+    SetPlaying(true);
     Apply(0);
 }
 
@@ -28,7 +56,7 @@ void CutScene::Finish() {
     if (finished) return;
     elapsed = duration;
     Apply(1);
-    isPlaying = false;
+    SetPlaying(false);
     finished = true;
     iron::InvokeActions(onFinished);
 }

@@ -18,6 +18,8 @@ class CutScene : public iron::Component {
     float duration = 4.0f;
     bool playOnEnable = true;
     iron::ActionList onFinished;
+    // A control shown only while the move plays (the skip button of a skippable cut-scene).
+    iron::Ref<iron::Object> skipControl;
     bool isPlaying = false;
     bool finished = false;
     float elapsed = 0.0f;
@@ -29,8 +31,18 @@ class CutScene : public iron::Component {
     glm::vec3 PositionAt(float t) const;
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
+    // The cut-scenes playing now.
+    static const std::vector<CutScene*>& Playing();
 
   private:
     void Apply(float t);
+    void SetPlaying(bool playing);
+};
+
+// On a skip control: ends whatever cut-scene is playing, which reports its end as usual.
+class CutSceneSkipper : public iron::Component {
+  public:
+    void SkipPlaying();
 };

@@ -66,14 +66,32 @@ TEST_F(CutSceneTest, MovesTheCameraAlongItsPathAndReportsTheEndOnce) {
 }
 
 TEST_F(CutSceneTest, StandsStillWhilePausedAndCanBeCutShort) {
+    iron::Object* skip = Make("SkipButton");
+    skip->SetActive(false);
+    cut->skipControl = skip;
+    auto* skipper = skip->AddComponent<CutSceneSkipper>();
     scene->SetActive(true);
+    EXPECT_TRUE(skip->ActiveSelf()) << "the skip control shows while the move plays";
     iron::Time().timeScale = 0;
     Seconds(5);
     iron::Time().timeScale = 1;
     EXPECT_EQ(manager->heard, 0);
     EXPECT_VEC3_NEAR(camObject->Position(), cut->path.front(), 1e-4f);
+    skipper->SkipPlaying();
+    skipper->SkipPlaying();
     cut->Finish();
-    cut->Finish();
-    EXPECT_EQ(manager->heard, 1);
+    EXPECT_EQ(manager->heard, 1) << "skipping reports the end, once";
     EXPECT_VEC3_NEAR(camObject->Position(), cut->path.back(), 1e-4f);
+    EXPECT_FALSE(skip->ActiveSelf());
+}
+
+TEST_F(CutSceneTest, SwitchedOffMidwayItHidesItsSkipControlAndReportsNothing) {
+    iron::Object* skip = Make("SkipButton");
+    cut->skipControl = skip;
+    scene->SetActive(true);
+    Seconds(1);
+    scene->SetActive(false);
+    EXPECT_FALSE(skip->ActiveSelf());
+    EXPECT_TRUE(CutScene::Playing().empty());
+    EXPECT_EQ(manager->heard, 0);
 }
