@@ -8,10 +8,10 @@
 #include "game/ads/AdsFacade.h"
 #include "game/ads/AnalyticsFacade.h"
 #include "game/levelflow/CompanionIns.h"
-#include "game/levelflow/KitCalls.h"
 #include "game/levelflow/LevelManager.h"
 #include "game/levelflow/SceneCalls.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "kits/character/ThirdPersonCamera.h"
 
 using P = PlayerPrefsManager;
 
@@ -208,11 +208,17 @@ void GameStateManager::SpawnPlayer() {
             SceneCalls::Call(ui, "HideMoutButton");
         }
     }
-    if (camera && player) KitCalls::SetCameraTarget(camera.get(), player.get());
+    if (camera && player) {
+        if (auto* follow = camera->GetComponentInChildren<ThirdPersonCamera>(true))
+            follow->SetTarget(player);
+        else
+            iron::Log::Write("The camera " + camera->Path() +
+                             " has no ThirdPersonCamera to follow the player");
+    }
     if (companionInsPos)
         if (auto* companion = companionInsPos->GetComponent<CompanionIns>())
             companion->InstantiateCompanion();
-    if (useMinimap && player) KitCalls::SetMiniMapTarget(miniMap.get(), player.get());
+    if (useMinimap && miniMap) miniMap->SetTarget(player);
 }
 
 // --- countdown --------------------------------------------------------------------------------

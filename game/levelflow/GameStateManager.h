@@ -12,6 +12,7 @@
 #include "game/levelflow/GameData.h"
 #include "game/levelflow/InfoDialoge.h"
 #include "game/levelflow/LevelType.h"
+#include "kits/minimap/MiniMap.h"
 
 class LevelManager;
 
@@ -78,8 +79,7 @@ class GameStateManager : public iron::Component {
     iron::Ref<iron::Object> levelFailScreen;
     iron::Ref<iron::Text> timesUpText;
     iron::Ref<iron::Object> miniMapObject;
-    // The minimap kit's map component, written as the path of the object that carries it.
-    iron::Ref<iron::Object> miniMap;
+    iron::Ref<MiniMap> miniMap;
     bool useMinimap = false;
     iron::Ref<iron::Object> skipLevel;
     iron::Ref<iron::Object> doubleReward;

@@ -48,14 +48,18 @@ void TextTyper::Method() {
 iron::Routine TextTyper::TypeText() {
     // The text as it stood when typing began; a later StartTexting does not change this run.
     const std::string text = myText;
-    // One character at a time by code point: cutting a UTF-8 sequence in half would put
-    // broken text on the label.
+    // Characters are due at fixed steps from the first one, so waiting for the next frame
+    // never adds up over a long text: 20 characters at 0.2 s take 3.8 s, whatever the frame
+    // rate. (A hair of slack keeps float noise of the clock from costing a whole frame.)
+    const double start = iron::Time().time;
+    double due = start;
     for (size_t at = 0; at < text.size();) {
         size_t len = CodePointLength(text, at);
         if (textt) textt->SetText(textt->text + text.substr(at, len));
-        at += len;
         if (audioSource) audioSource->PlayOneShot(typingSound);
-        co_await iron::WaitForSeconds{letterPause};
+        at += len;
+        due += letterPause;
+        co_await iron::WaitForSeconds{due - iron::Time().time - 1e-6};
     }
 }
 
