@@ -1,0 +1,52 @@
+#include "game/ads/AnalyticsScript.h"
+
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "game/ads/AnalyticsFacade.h"
+#include "sdk/Analytics.h"
+
+iron::Ref<AnalyticsScript> AnalyticsScript::instance;
+
+void AnalyticsScript::Awake() {
+    auto& engine = iron::Engine::Get();
+    const bool first = !instance;
+    if (first)
+        instance = this;
+    else
+        engine.Destroy(GetObject());
+    engine.DontDestroyOnLoad(GetObject());
+    if (!first) return;
+    auto& h = AnalyticsFacade::hooks;
+    h.exists = [] { return AnalyticsScript::instance.get() != nullptr; };
+    h.addCustomEvent = [](const std::string& name, const AnalyticsFacade::Parameters& p) {
+        if (AnalyticsScript* a = AnalyticsScript::instance.get()) a->AddCustomEvent(name, p);
+    };
+    h.addFirebaseAnalytics = [](const std::string& name) {
+        if (AnalyticsScript* a = AnalyticsScript::instance.get()) a->AddFirebaseAnalytics(name);
+    };
+}
+
+void AnalyticsScript::Start() {
+    // Once per run: a duplicate is on its way out and reports nothing.
+    if (instance != this) return;
+    AddFirebaseAnalytics("Game Start");
+}
+
+void AnalyticsScript::AddFirebaseAnalytics(std::string EventName) {
+    // The services' answers are not looked at: reporting never gets in the player's way.
+    if (auto* services = sdk::Analytics::Current()) services->LogFirebaseEvent(EventName);
+}
+
+void AnalyticsScript::AddCustomEvent(std::string EventName,
+                                     const std::map<std::string, std::string>& dictionary) {
+    if (auto* services = sdk::Analytics::Current())
+        services->SendCustomEvent(EventName, dictionary);
+}
+
+static void RegisterAnalyticsScript() {
+    iron::Registry::Get()
+        .Class<AnalyticsScript>("AnalyticsScript")
+        .Static("instance", &AnalyticsScript::instance)
+        .Op("AddFirebaseAnalytics", &AnalyticsScript::AddFirebaseAnalytics);
+}
+IRON_REGISTER_CLASSES(RegisterAnalyticsScript);
