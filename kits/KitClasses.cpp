@@ -88,6 +88,7 @@ void RegisterKitClasses() {
         .Static("sensitivityScale", &ThirdPersonCamera::sensitivityScale);
     r.Class<CameraSensitivity>("CameraSensitivity")
         .Field("referenceValue", &CameraSensitivity::referenceValue)
+        .Field("slider", &CameraSensitivity::slider)
         .Op("SetSensitivity", &CameraSensitivity::SetSensitivity);
     r.Class<ThirdPersonController>("ThirdPersonController")
         .Field("moveSpeed", &ThirdPersonController::moveSpeed)

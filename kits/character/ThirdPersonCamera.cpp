@@ -71,7 +71,12 @@ void ThirdPersonCamera::Place() {
     GetObject()->SetRotation(rot);
 }
 
+void CameraSensitivity::LateUpdate() {
+    if (slider && slider->value != applied_) SetSensitivity(slider->value);
+}
+
 void CameraSensitivity::SetSensitivity(float value) {
+    applied_ = value;
     if (referenceValue <= 0 || !(value == value)) return;
     // A zero or negative setting would freeze or invert the view; keep a small floor.
     ThirdPersonCamera::sensitivityScale = std::max(0.05f, value / referenceValue);

@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/UI.h"
 
 // Follows a target from behind and above, orbiting with the "Mouse X" / "Mouse Y" axes (a
 // drag on the right half of a phone screen). It moves in LateUpdate, after the target has moved
@@ -40,10 +41,17 @@ class ThirdPersonCamera : public iron::Component {
     bool placed_ = false;
 };
 
-// Sits on the sensitivity slider of a settings screen: moving it changes how fast the cameras
-// orbit. The slider's value divided by referenceValue becomes the scale.
+// Turns a sensitivity setting into the cameras' orbit speed: the value divided by
+// referenceValue becomes the scale. It follows a settings slider by itself, also while the
+// slider's screen is hidden, so the camera has the stored setting from the first frame on; or
+// a control calls SetSensitivity with the new value.
 class CameraSensitivity : public iron::Component {
   public:
     float referenceValue = 5.0f;
+    iron::Ref<iron::Slider> slider;
     void SetSensitivity(float value);
+    void LateUpdate() override;
+
+  private:
+    float applied_ = -1.0f;
 };
