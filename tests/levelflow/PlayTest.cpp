@@ -88,6 +88,19 @@ TEST_F(LevelFlowTest, RunningOutOfTimeSoundsTheAlarmOnceThenFailsWithTimeOver) {
     EXPECT_EQ(TextAt("Canvas/TimeBar/Time"), "00:00");
 }
 
+TEST_F(LevelFlowTest, ALevelThatStartsWithNoTimeLeftEndsAtItsFirstStep) {
+    auto& gsm = StartLevel(3);
+    gsm.minutes = 0;
+    gsm.seconds = 0;
+    gsm.OkButton();
+    Frames(1);
+    EXPECT_FALSE(gsm.timeCheck);
+    EXPECT_EQ(TextAt("Canvas/Failed/TimesUp"), "Time Over.");
+    EXPECT_EQ(TextAt("Canvas/TimeBar/Time"), "00:00");
+    EXPECT_EQ(sounds->Count("lose"), 1);
+    EXPECT_EQ(sounds->Count("alarm"), 1);
+}
+
 // --- pause -----------------------------------------------------------------------------------
 
 TEST_F(LevelFlowTest, PauseFreezesTheCountdownAndAPendingMessage) {
