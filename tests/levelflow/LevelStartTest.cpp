@@ -266,6 +266,8 @@ TEST_F(LevelFlowTest, OnFootSpawnsAtTheMarkersWithCompanionAndMinimap) {
 TEST_F(LevelFlowTest, AHorseLevelPutsAHorseOnEveryMarker) {
     auto& gsm = StartLevel(1);
     gsm.OkButton();
+    gsm.OkButton();  // a second press spawns nothing more
+    EXPECT_EQ(CountNamed("HorsePlayer"), 1);
     EXPECT_EQ(gsm.camera->Name(), "HorseCamera");
     EXPECT_EQ(gsm.camera->GetComponent<ThirdPersonCamera>()->target.get(), gsm.player.get());
     std::vector<float> xs;
