@@ -335,7 +335,7 @@ bool AdsManager::IsAdmobRewardedAdAvailable() {
 
 void AdsManager::ShowAdmobRewardedAd() {
     if (rewardedAd) {
-        if (rewardedAdTicket_) rewardedAdTicket_->shown = true;
+        if (rewardedAdTicket_) *rewardedAdTicket_ = AdTicket{true, false};
         rewardedAd->Show();
     }
     RequestAdmobRewardedAd();
@@ -503,8 +503,9 @@ bool AdsManager::IsFacebookRewardedVideoAvailable() {
 
 void AdsManager::ShowFacebookRewardedVideo() {
     if (isFbRewardedVideoLoaded) {
+        // A handle loaded again and shown again is a new ad: it may pay again.
         if (rewardedVideoAd && rewardedVideoAd->Show() && rewardedVideoAdTicket_)
-            rewardedVideoAdTicket_->shown = true;
+            *rewardedVideoAdTicket_ = AdTicket{true, false};
         isFbRewardedVideoLoaded = false;
     }
     Invoke("RequestFacebookRewardedVideo", 3.0);

@@ -58,10 +58,14 @@ std::string AnalyticsCommand(const iron::Console::Line& l) {
 
 }  // namespace
 
-void Start() {
-    Services& s = Owned();
+void RegisterConsoleCommands() {
     iron::Console::AddCommand("ads", AdsCommand);
     iron::Console::AddCommand("analytics", AnalyticsCommand);
+}
+
+void Start() {
+    Services& s = Owned();
+    RegisterConsoleCommands();
     if (!s.platform) {
         const auto& cfg = iron::AppConfig::Get();
         sdk::AdSimSettings settings;

@@ -8,6 +8,8 @@ namespace AdsServices {
 // The start hook: creates both services (once per run), makes them current, registers the
 // `ads` and `analytics` console commands and the frame hook.
 void Start();
+// The `ads` and `analytics` console commands, answered from the current services.
+void RegisterConsoleCommands();
 // Advances the current ad platform by one frame (the frame hook).
 void Pump(double unscaledSeconds);
 // Adds the frame hook once per run; Start does it, tests that bring their own platform too.
