@@ -34,8 +34,8 @@ int PlayableLevel(int selection, int unlocked, int buttons) {
     return std::clamp(selection, 0, open - 1);
 }
 
-int ObjectiveLevel(int selection, int buttons) {
-    return std::clamp(selection, 0, std::max(buttons - 1, 0));
+int ObjectiveLevel(int selection, int entries) {
+    return std::clamp(selection, 0, std::max(entries - 1, 0));
 }
 
 std::string PercentText(float progress) {

@@ -28,9 +28,10 @@ bool PlayVisible(int selectionBefore, int buttons);
 // open level (the first level when the store claims none is open).
 int PlayableLevel(int selection, int unlocked, int buttons);
 
-// The level whose objective the panel shows: the selection within the buttons, so the
-// completed story shows its last level.
-int ObjectiveLevel(int selection, int buttons);
+// The level whose objective the panel shows: the selection, within the entries the data asset
+// has. The completed story selects one past the last button; the data may hold an entry there
+// for it, otherwise the panel shows the last level.
+int ObjectiveLevel(int selection, int entries);
 
 // A load's progress in whole percent, truncated toward zero, with the sign straight after:
 // "45%".

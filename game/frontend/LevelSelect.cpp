@@ -69,9 +69,11 @@ void LevelSelect::LoadLevel(int id) {
     }
     if (PlayerPrefsManager::GetMap() == 1) {
         levelCounter = id;
-        // Once the story is complete the selection is one past the last button; the panel then
-        // shows the last level rather than an entry the data does not have.
-        if (lvlObjective) lvlObjective->SetObjectiveIndex(paging::ObjectiveLevel(id, n));
+        if (lvlObjective) {
+            const GameData* data = lvlObjective->gameData.get();
+            int entries = data ? static_cast<int>(data->levelObjectives.size()) : n;
+            lvlObjective->SetObjectiveIndex(paging::ObjectiveLevel(id, entries));
+        }
     }
 }
 

@@ -83,9 +83,12 @@ TEST(LevelSelection, PlayButtonAndStartedLevelFollowTheSelection) {
         EXPECT_EQ(paging::PlayableLevel(c.selection, c.unlocked, kButtons), c.started)
             << "selection " << c.selection << ", unlocked " << c.unlocked;
 
-    EXPECT_EQ(paging::ObjectiveLevel(20, kButtons), 19);
-    EXPECT_EQ(paging::ObjectiveLevel(-1, kButtons), 0);
-    EXPECT_EQ(paging::ObjectiveLevel(6, kButtons), 6);
+    // The completed story shows the data's entry after the last level when there is one.
+    EXPECT_EQ(paging::ObjectiveLevel(20, 21), 20);
+    EXPECT_EQ(paging::ObjectiveLevel(20, 20), 19);
+    EXPECT_EQ(paging::ObjectiveLevel(-1, 21), 0);
+    EXPECT_EQ(paging::ObjectiveLevel(6, 21), 6);
+    EXPECT_EQ(paging::ObjectiveLevel(3, 0), 0);
 }
 
 TEST(LoadingText, PercentIsTruncatedWithTheSignAttached) {
