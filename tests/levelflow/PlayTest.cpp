@@ -163,21 +163,20 @@ TEST_F(LevelFlowTest, TheSwitchesFollowTheStoreAndStoreTheirChoice) {
     EXPECT_TRUE(musicToggle->isOn);
     EXPECT_TRUE(At("Audio/Music")->ActiveSelf());
     EXPECT_EQ(At("Canvas/Pause/Sensitivity")->GetComponent<iron::Slider>()->value, 4.0f);
+    EXPECT_EQ(sounds->Count("play:click"), 0) << "showing the stored switches is no click";
+    EXPECT_EQ(P::GetSensitivity(), 4.5f);
 
-    musicToggle->isOn = false;
-    gsm.Set_AmbientMusic();
+    musicToggle->SetIsOn(false);
     EXPECT_EQ(iron::Prefs::GetInt("AmbientMusic"), 0);
     EXPECT_FALSE(At("Audio/Music")->ActiveSelf());
     EXPECT_EQ(sounds->Count("play:click"), 1);
 
-    soundToggle->isOn = false;
-    gsm.Set_AmbientSound();
+    soundToggle->SetIsOn(false);
     EXPECT_EQ(iron::Prefs::GetInt("AmbientSound"), 0);
     EXPECT_FALSE(At("Audio/Click")->ActiveSelf());
     EXPECT_EQ(sounds->Count("play:click"), 1) << "switched off, the click stays silent";
 
-    soundToggle->isOn = true;
-    gsm.Set_AmbientSound();
+    soundToggle->SetIsOn(true);
     EXPECT_EQ(iron::Prefs::GetInt("AmbientSound"), 3);
     EXPECT_TRUE(At("Audio/Click")->ActiveSelf());
     EXPECT_EQ(sounds->Count("play:click"), 2);

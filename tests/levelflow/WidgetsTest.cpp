@@ -410,6 +410,26 @@ TEST_F(LevelFlowTest, ATutorialHiddenHalfWayWritesNothingAndStartsOverNextTime) 
     EXPECT_EQ(P::GetTutorials(), 4);
 }
 
+TEST_F(LevelFlowTest, ATutorialSwitchedOffAndOnRunsOneSequenceFromTheStart) {
+    Object* root = E().CreateObject("Tutorial");
+    root->SetActive(false);
+    auto* tut = root->AddComponent<Tutorial>();
+    tut->type = WhichTutorial::WeaponSelection;
+    for (int i = 0; i < 3; ++i)
+        tut->tutorials.push_back(E().CreateObject("P" + std::to_string(i), root));
+    root->SetActive(true);
+    Seconds(3.0);
+    tut->SetEnabled(false);  // the object stays up, and with it the first sequence's routine
+    tut->SetEnabled(true);
+    EXPECT_TRUE(tut->tutorials[0]->ActiveSelf());
+    Seconds(3.5);  // the first sequence would have closed at 6 s
+    EXPECT_TRUE(root->ActiveSelf());
+    EXPECT_TRUE(tut->tutorials[1]->ActiveSelf());
+    Seconds(2.6);
+    EXPECT_FALSE(root->ActiveSelf());
+    EXPECT_EQ(P::GetTutorials(), 2);
+}
+
 // --- tips and the sensitivity slider ----------------------------------------------------------
 
 TEST_F(LevelFlowTest, ATipLabelReadsASingleSpaceEveryTimeItIsShown) {
