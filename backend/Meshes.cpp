@@ -120,19 +120,19 @@ std::vector<ProfilePoint> RoundProfile(float radius, float lift, int stacks) {
 
 MeshData Sphere() {
     MeshData m;
-    Revolve(m, RoundProfile(0.5f, 0.0f, 24), 40);
+    Revolve(m, RoundProfile(0.5f, 0.0f, 16), 24);
     return m;
 }
 
 MeshData Capsule() {
     MeshData m;
-    Revolve(m, RoundProfile(0.5f, 0.5f, 24), 32);
+    Revolve(m, RoundProfile(0.5f, 0.5f, 16), 24);
     return m;
 }
 
 MeshData Cylinder() {
     MeshData m;
-    const int seg = 32;
+    const int seg = 24;
     Revolve(m, {{0.5f, -1.0f, {1, 0}, 0}, {0.5f, 1.0f, {1, 0}, 1}}, seg);
     Cap(m, 1.0f, 0.5f, true, seg);
     Cap(m, -1.0f, 0.5f, false, seg);
@@ -141,7 +141,7 @@ MeshData Cylinder() {
 
 MeshData Cone() {
     MeshData m;
-    const int seg = 32;
+    const int seg = 24;
     // Slant normal: the side rises 1 over a run of 0.5.
     glm::vec2 n = glm::normalize(glm::vec2(1.0f, 0.5f));
     // The apex is a ring of zero radius so every segment gets its own normal.

@@ -293,6 +293,16 @@ struct Renderer::MeshGpu {
     uint32_t revision = 0;
 };
 
+struct Renderer::Item {
+    const MeshDraw* draw = nullptr;
+    MeshGpu* mesh = nullptr;
+    glm::vec3 centre{0};
+    float radius = 0;
+    GLuint texture = 0;
+    bool mirrored = false;
+    float distance = 0;
+};
+
 struct Renderer::Gpu {
     GLuint meshProgram = 0, depthProgram = 0, uiProgram = 0;
     std::array<MeshGpu, kPrimitiveCount> primitives;
@@ -569,8 +579,9 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     glm::mat4 invView = glm::inverse(view);
     glm::vec3 camPos(invView[3]);
     glm::vec3 camForward = -glm::normalize(glm::vec3(invView[2]));
-    float nearPlane = std::max(cam.nearPlane, 1e-3f);
-    float farPlane = std::max(cam.farPlane, nearPlane * 2.0f);
+    float nearPlane = cam.nearPlane > 0 ? cam.nearPlane : 0.3f;
+    // A far plane at or before the near one would show nothing; take the usual distance.
+    float farPlane = cam.farPlane > nearPlane ? cam.farPlane : nearPlane + 1000.0f;
     float fov = std::clamp(cam.verticalFov, 1.0f, 179.0f);
     glm::mat4 proj =
         glm::perspective(glm::radians(fov), float(width_) / float(height_), nearPlane, farPlane);
@@ -583,7 +594,8 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     // then can it be left out.
     bool fogCulls = frame.fog.enabled && SameColor(frame.fog.color, glm::vec3(frame.clearColor));
 
-    std::vector<const MeshDraw*> opaque, transparent, casters;
+    const float viewDet = Det3(view);
+    std::vector<Item> opaque, transparent, casters;
     for (const MeshDraw& d : frame.meshes) {
         ++stats_.meshDraws;
         MeshGpu* mesh = MeshFor(d);
@@ -591,18 +603,25 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
             ++stats_.culled;
             continue;
         }
-        glm::vec3 centre(d.model * glm::vec4(mesh->centre, 1));
+        Item item{&d, mesh};
+        item.centre = glm::vec3(d.model * glm::vec4(mesh->centre, 1));
         float scale = std::sqrt(std::max({glm::dot(glm::vec3(d.model[0]), glm::vec3(d.model[0])),
                                           glm::dot(glm::vec3(d.model[1]), glm::vec3(d.model[1])),
                                           glm::dot(glm::vec3(d.model[2]), glm::vec3(d.model[2]))}));
-        float radius = mesh->radius * scale;
-        if (d.material.color.a > 0.0f && q.shadows) casters.push_back(&d);
-        if (d.material.color.a <= 0.0f || !SphereVisible(planes, centre, radius) ||
-            (fogCulls && glm::length(centre - camPos) - radius > fogEnd)) {
+        item.radius = mesh->radius * scale;
+        item.mirrored = viewDet * Det3(d.model) < 0.0f;
+        item.distance = glm::length(item.centre - camPos);
+        // A flat plane is a floor: it receives shadows but has nothing above it to shade, and
+        // drawing it into the shadow map would cost a fill of the whole map.
+        if (d.material.color.a > 0.0f && q.shadows && d.primitive != Primitive::Plane)
+            casters.push_back(item);
+        if (d.material.color.a <= 0.0f || !SphereVisible(planes, item.centre, item.radius) ||
+            (fogCulls && item.distance - item.radius > fogEnd)) {
             ++stats_.culled;
             continue;
         }
-        (d.material.color.a < 1.0f ? transparent : opaque).push_back(&d);
+        item.texture = TextureFor(d.material.texture);
+        (d.material.color.a < 1.0f ? transparent : opaque).push_back(item);
     }
 
     glm::mat4 lightViewProj(1.0f);
@@ -625,35 +644,27 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
         lightViewProj = lightProj * lightView;
         // Casters outside the light's box cannot shade anything we draw.
         auto lightPlanes = FrustumPlanes(lightViewProj);
-        std::vector<const MeshDraw*> inside;
-        for (const MeshDraw* d : casters) {
-            MeshGpu* mesh = MeshFor(*d);
-            glm::vec3 centre(d->model * glm::vec4(mesh->centre, 1));
-            float scale =
-                std::sqrt(std::max({glm::dot(glm::vec3(d->model[0]), glm::vec3(d->model[0])),
-                                    glm::dot(glm::vec3(d->model[1]), glm::vec3(d->model[1])),
-                                    glm::dot(glm::vec3(d->model[2]), glm::vec3(d->model[2]))}));
-            if (SphereVisible(lightPlanes, centre, mesh->radius * scale)) inside.push_back(d);
-        }
-        casters.swap(inside);
+        std::erase_if(casters, [&](const Item& i) {
+            return !SphereVisible(lightPlanes, i.centre, i.radius);
+        });
         stats_.shadowCasters = int(casters.size());
         ShadowPass(casters, lightViewProj, q.shadowMapSize);
         glViewport(0, 0, width_, height_);
     }
 
-    // Fewer state changes: opaque draws grouped by program, texture, mesh and winding.
-    auto key = [&](const MeshDraw* d) {
-        return std::make_tuple(d->material.unlit, d->material.texture, int(d->primitive),
-                               d->terrain ? d->terrain->id : 0u,
-                               Det3(view) * Det3(d->model) < 0.0f);
+    // Fewer state changes: opaque draws grouped by program, texture, mesh and winding; inside a
+    // group near to far, so the depth test rejects hidden fragments before they are shaded.
+    auto groupKey = [](const Item& i) {
+        return std::make_tuple(i.draw->material.unlit, i.texture, int(i.draw->primitive),
+                               i.draw->terrain ? i.draw->terrain->id : 0u, i.mirrored);
     };
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [&](const MeshDraw* a, const MeshDraw* b) { return key(a) < key(b); });
-    std::stable_sort(
-        transparent.begin(), transparent.end(), [&](const MeshDraw* a, const MeshDraw* b) {
-            glm::vec3 da = glm::vec3(a->model[3]) - camPos, db = glm::vec3(b->model[3]) - camPos;
-            return glm::dot(da, da) > glm::dot(db, db);
-        });
+    std::sort(opaque.begin(), opaque.end(), [&](const Item& a, const Item& b) {
+        auto ka = groupKey(a), kb = groupKey(b);
+        if (ka != kb) return ka < kb;
+        return a.distance < b.distance;
+    });
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
     glUseProgram(gpu_->meshProgram);
     const auto& u = gpu_->mesh;
@@ -683,12 +694,12 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    MeshPass(opaque, view);
+    MeshPass(opaque);
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
-        MeshPass(transparent, view);
+        MeshPass(transparent);
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_CULL_FACE);
@@ -698,8 +709,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     UiPass(frame, width_, height_);
 }
 
-void Renderer::ShadowPass(const std::vector<const MeshDraw*>& casters,
-                          const glm::mat4& lightViewProj, int mapSize) {
+void Renderer::ShadowPass(std::vector<Item>& casters, const glm::mat4& lightViewProj, int mapSize) {
     Gpu& g = *gpu_;
     if (g.shadowSize != mapSize) {
         if (!g.shadowMap) glGenTextures(1, &g.shadowMap);
@@ -732,16 +742,13 @@ void Renderer::ShadowPass(const std::vector<const MeshDraw*>& casters,
     glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
 
     // Sorted by mesh so each mesh is one instanced call.
-    std::vector<const MeshDraw*> sorted = casters;
-    auto meshKey = [](const MeshDraw* d) {
-        return std::make_pair(int(d->primitive), d->terrain ? d->terrain->id : 0u);
-    };
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const MeshDraw* a, const MeshDraw* b) { return meshKey(a) < meshKey(b); });
+    std::vector<Item>& sorted = casters;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
     g.instances.clear();
-    for (const MeshDraw* d : sorted) {
+    for (const Item& i : sorted) {
         Instance inst{};
-        std::copy_n(glm::value_ptr(d->model), 16, inst.model);
+        std::copy_n(glm::value_ptr(i.draw->model), 16, inst.model);
         g.instances.push_back(inst);
     }
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
@@ -749,8 +756,8 @@ void Renderer::ShadowPass(const std::vector<const MeshDraw*>& casters,
                  g.instances.data(), GL_STREAM_DRAW);
     for (size_t i = 0; i < sorted.size();) {
         size_t j = i + 1;
-        while (j < sorted.size() && meshKey(sorted[j]) == meshKey(sorted[i])) ++j;
-        MeshGpu* mesh = MeshFor(*sorted[i]);
+        while (j < sorted.size() && sorted[j].mesh == sorted[i].mesh) ++j;
+        MeshGpu* mesh = sorted[i].mesh;
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
         PointInstances(i);
@@ -763,12 +770,13 @@ void Renderer::ShadowPass(const std::vector<const MeshDraw*>& casters,
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::MeshPass(const std::vector<const MeshDraw*>& draws, const glm::mat4& view) {
+void Renderer::MeshPass(const std::vector<Item>& items) {
     Gpu& g = *gpu_;
-    if (draws.empty()) return;
+    if (items.empty()) return;
     g.instances.clear();
-    g.instances.reserve(draws.size());
-    for (const MeshDraw* d : draws) {
+    g.instances.reserve(items.size());
+    for (const Item& i : items) {
+        const MeshDraw* d = i.draw;
         Instance inst{};
         std::copy_n(glm::value_ptr(d->model), 16, inst.model);
         glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d->model)));
@@ -782,41 +790,36 @@ void Renderer::MeshPass(const std::vector<const MeshDraw*>& draws, const glm::ma
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instances.size() * sizeof(Instance)),
                  g.instances.data(), GL_STREAM_DRAW);
 
-    float viewDet = Det3(view);
-    auto sameBatch = [&](const MeshDraw* a, const MeshDraw* b) {
-        return a->primitive == b->primitive && a->material.unlit == b->material.unlit &&
-               a->material.texture == b->material.texture &&
-               (a->terrain ? a->terrain->id : 0u) == (b->terrain ? b->terrain->id : 0u) &&
-               (viewDet * Det3(a->model) < 0) == (viewDet * Det3(b->model) < 0);
+    auto sameBatch = [](const Item& a, const Item& b) {
+        return a.mesh == b.mesh && a.texture == b.texture && a.mirrored == b.mirrored &&
+               a.draw->material.unlit == b.draw->material.unlit;
     };
     int unlit = -1;
     GLuint texture = ~0u;
     GLenum front = 0;
-    for (size_t i = 0; i < draws.size();) {
+    for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
-        while (j < draws.size() && sameBatch(draws[i], draws[j])) ++j;
-        const MeshDraw& d = *draws[i];
-        MeshGpu* mesh = MeshFor(d);
-        if (int(d.material.unlit) != unlit) {
-            unlit = d.material.unlit;
+        while (j < items.size() && sameBatch(items[i], items[j])) ++j;
+        const Item& it = items[i];
+        if (int(it.draw->material.unlit) != unlit) {
+            unlit = it.draw->material.unlit;
             glUniform1i(g.mesh.unlit, unlit);
         }
-        GLuint t = TextureFor(d.material.texture);
-        if (t != texture) {
-            texture = t;
-            glBindTexture(GL_TEXTURE_2D, t);
+        if (it.texture != texture) {
+            texture = it.texture;
+            glBindTexture(GL_TEXTURE_2D, texture);
             ++stats_.textureBinds;
         }
         // A mirroring transform turns the winding round.
-        GLenum f = viewDet * Det3(d.model) < 0 ? GL_CW : GL_CCW;
+        GLenum f = it.mirrored ? GL_CW : GL_CCW;
         if (f != front) {
             front = f;
             glFrontFace(f);
         }
-        glBindVertexArray(mesh->vao);
+        glBindVertexArray(it.mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
         PointInstances(i);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+        glDrawElementsInstanced(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(j - i));
         ++stats_.drawCalls;
         ++stats_.batches;

@@ -54,11 +54,11 @@ class Renderer {
   private:
     struct Gpu;
     struct MeshGpu;
+    struct Item;
     MeshGpu* MeshFor(const MeshDraw& draw);
     unsigned TextureFor(const std::string& name);
-    void ShadowPass(const std::vector<const MeshDraw*>& casters, const glm::mat4& lightViewProj,
-                    int mapSize);
-    void MeshPass(const std::vector<const MeshDraw*>& draws, const glm::mat4& view);
+    void ShadowPass(std::vector<Item>& casters, const glm::mat4& lightViewProj, int mapSize);
+    void MeshPass(const std::vector<Item>& items);
     void UiPass(const RenderFrame& frame, int width, int height);
 
     bool ok_ = false;

@@ -1,5 +1,6 @@
 #include "backend/Window.h"
 
+#include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -368,7 +369,11 @@ std::string Window::GlDescription() const {
         const GLubyte* s = glGetString(e);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
     };
-    return str(GL_VERSION) + " | " + str(GL_RENDERER);
+    // Asking EGL by name also keeps libEGL a real dependency: SDL loads it at run time and
+    // unloads it at exit, and Mesa's driver memory then looks leaked to LeakSanitizer.
+    EGLDisplay display = eglGetCurrentDisplay();
+    const char* egl = display != EGL_NO_DISPLAY ? eglQueryString(display, EGL_VERSION) : nullptr;
+    return str(GL_VERSION) + " | " + str(GL_RENDERER) + (egl ? std::string(" | EGL ") + egl : "");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "backend/Window.h"
+
+namespace iron::backend {
+namespace {
+
+// A clock that only moves when the game "works" or the pacer sleeps.
+struct FakeTime {
+    double now = 100.0;
+    double slept = 0;
+    int sleeps = 0;
+    FramePacer Pacer(double fps) {
+        return FramePacer(
+            fps, [this] { return now; },
+            [this](double s) {
+                now += s;
+                slept += s;
+                ++sleeps;
+            });
+    }
+};
+
+TEST(FramePacing, HoldsTheRateAndReportsTheRealStep) {
+    struct Case {
+        const char* what;
+        double fps;
+        std::vector<double> work;   // seconds of work in each frame
+        std::vector<double> steps;  // what Wait() should report
+    } cases[] = {
+        {"light frames sleep the rest", 30, {0.010, 0.005, 0.020}, {1 / 30.0, 1 / 30.0, 1 / 30.0}},
+        // One late frame is made up by the next, so the average stays at the target.
+        {"a late frame is caught up",
+         30,
+         {0.010, 0.040, 0.010, 0.010},
+         {1 / 30.0, 0.040, 2 / 30.0 - 0.040, 1 / 30.0}},
+        // After a stall of more than a frame the schedule restarts instead of rushing.
+        {"a stall restarts the schedule", 30, {0.010, 0.300, 0.010}, {1 / 30.0, 0.300, 1 / 30.0}},
+        {"unpaced only measures", 0, {0.010, 0.020}, {0.010, 0.020}},
+    };
+    for (const Case& c : cases) {
+        FakeTime t;
+        FramePacer pacer = t.Pacer(c.fps);
+        pacer.Wait();  // the first call starts the schedule
+        for (size_t i = 0; i < c.work.size(); ++i) {
+            t.now += c.work[i];
+            double step = pacer.Wait();
+            EXPECT_NEAR(step, c.steps[i], 1e-9) << c.what << ", frame " << i;
+            EXPECT_NEAR(pacer.LastStep(), step, 1e-12);
+        }
+    }
+}
+
+TEST(FramePacing, ChangingTheTargetTakesEffectAtOnce) {
+    FakeTime t;
+    FramePacer pacer = t.Pacer(30);
+    pacer.Wait();
+    t.now += 0.001;
+    EXPECT_NEAR(pacer.Wait(), 1 / 30.0, 1e-9);
+    pacer.SetTargetFps(60);
+    t.now += 0.001;
+    EXPECT_NEAR(pacer.Wait(), 1 / 60.0, 1e-9);
+    EXPECT_EQ(pacer.TargetFps(), 60);
+}
+
+// The real clock and sleep: the pacer neither busy-returns early nor oversleeps grossly.
+TEST(FramePacing, RealSleepKeepsCloseToTheTarget) {
+    FramePacer pacer(100);
+    pacer.Wait();
+    double total = 0;
+    for (int i = 0; i < 5; ++i) total += pacer.Wait();
+    EXPECT_GE(total, 0.05 - 1e-3);
+    EXPECT_LT(total, 1.0) << "slept far past the frames";
+}
+
+}  // namespace
+}  // namespace iron::backend

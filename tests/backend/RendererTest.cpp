@@ -1,0 +1,460 @@
+// What the renderer draws, checked on its pixels (llvmpipe, offscreen) rather than against
+// stored pictures, so the checks say what matters and survive harmless changes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "BackendTestSupport.h"
+#include "backend/Text.h"
+#include "engine/Log.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace iron::backend {
+namespace {
+
+using test::Luma;
+using test::PixelAt;
+using test::Rgb;
+
+constexpr int W = 320, H = 240;
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::SharedGl().renderer) GTEST_SKIP() << "no GL ES context here";
+        ASSERT_TRUE(test::SharedGl().renderer->Ok());
+    }
+    static RenderFrame Blank() {
+        RenderFrame f;
+        f.clearColor = {0, 0, 0, 1};
+        return f;
+    }
+    static Renderer& R() { return *test::SharedGl().renderer; }
+};
+
+struct Box2 {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, count = 0;
+};
+// Where pixels brighter than the threshold are.
+Box2 BrightArea(const Image& img, int threshold = 60) {
+    Box2 b;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (Luma(PixelAt(img, x, y)) > threshold) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+                ++b.count;
+            }
+    return b;
+}
+
+UiDraw Label(PixelRect r, std::string text, float size, TextAlign align) {
+    UiDraw d;
+    d.kind = UiKind::Text;
+    d.rect = r;
+    d.text = std::move(text);
+    d.fontSize = size;
+    d.alignment = align;
+    return d;
+}
+
+TEST_F(RendererTest, TextStaysInsideItsRectAndFollowsItsAlignment) {
+    const PixelRect r{40, 50, 220, 120};
+    struct Case {
+        const char* what;
+        UiDraw label;
+    } cases[] = {
+        {"upper left", Label(r, "Level 3", 24, TextAlign::UpperLeft)},
+        {"wrapped, centred", Label(r, "Capture the three flags before the bandits return.", 20,
+                                   TextAlign::MiddleCenter)},
+        {"lower right, bold", Label(r, "12 500", 30, TextAlign::LowerRight)},
+        {"Cyrillic and accents", Label(r, "Привет, Ærø!", 24, TextAlign::UpperCenter)},
+    };
+    cases[2].label.bold = true;
+    for (const Case& c : cases) {
+        TextMetrics m = MeasureText(c.label.text, c.label.fontSize, r.w, c.label.bold);
+        ASSERT_LE(m.height, r.h) << c.what << ": the case must fit to be fair";
+        RenderFrame f = Blank();
+        f.ui.push_back(c.label);
+        Image img = test::RenderAndRead(f, W, H);
+        Box2 b = BrightArea(img);
+        ASSERT_GT(b.count, 30) << c.what << ": no text drawn";
+        EXPECT_GE(b.x0, r.x - 1) << c.what;
+        EXPECT_GE(b.y0, r.y - 1) << c.what;
+        EXPECT_LE(b.x1, r.x + r.w + 1) << c.what;
+        EXPECT_LE(b.y1, r.y + r.h + 1) << c.what;
+        TextAlign a = c.label.alignment;
+        int col = int(a) % 3, row = int(a) / 3;
+        float cx = (b.x0 + b.x1) * 0.5f, cy = (b.y0 + b.y1) * 0.5f;
+        if (col == 0) {
+            EXPECT_LT(b.x0, r.x + 6) << c.what;
+        }
+        if (col == 1) {
+            EXPECT_NEAR(cx, r.x + r.w / 2, 6) << c.what;
+        }
+        if (col == 2) {
+            EXPECT_GT(b.x1, r.x + r.w - 6) << c.what;
+        }
+        if (row == 0) {
+            EXPECT_LT(b.y0, r.y + c.label.fontSize * 0.5f) << c.what;
+        }
+        if (row == 1) {
+            EXPECT_NEAR(cy, r.y + r.h / 2, 8) << c.what;
+        }
+        if (row == 2) {
+            EXPECT_GT(b.y1, r.y + r.h - c.label.fontSize * 0.5f) << c.what;
+        }
+    }
+}
+
+TEST_F(RendererTest, TruncatedTextAndClippedWidgetsStayInBounds) {
+    const PixelRect r{60, 60, 200, 40};
+    std::string tall = "First line\nSecond line\nThird line\nFourth line";
+    UiDraw over = Label(r, tall, 22, TextAlign::UpperLeft);
+    RenderFrame f = Blank();
+    f.ui.push_back(over);
+    Box2 b = BrightArea(test::RenderAndRead(f, W, H));
+    EXPECT_GT(b.y1, r.y + r.h + 10) << "overflowing text runs past its rect";
+
+    f.ui[0].overflow = TextOverflow::Truncate;
+    b = BrightArea(test::RenderAndRead(f, W, H));
+    ASSERT_GT(b.count, 20) << "the first line fits and stays";
+    EXPECT_LE(b.y1, r.y + r.h + 1);
+
+    // A clip rect cuts a widget that is larger than it.
+    RenderFrame c = Blank();
+    UiDraw panel;
+    panel.kind = UiKind::Image;
+    panel.sprite = "panel";
+    panel.rect = {20, 20, 280, 200};
+    panel.clip = PixelRect{100, 80, 50, 40};
+    c.ui.push_back(panel);
+    b = BrightArea(test::RenderAndRead(c, W, H));
+    EXPECT_EQ(b.x0, 100);
+    EXPECT_EQ(b.y0, 80);
+    EXPECT_EQ(b.x1, 149);
+    EXPECT_EQ(b.y1, 119);
+}
+
+TEST_F(RendererTest, FillsCoverTheRightShareOnTheRightSide) {
+    const PixelRect r{80, 40, 160, 160};
+    auto covered = [&](FillMethod m, float amount, int origin, bool clockwise, const char* sprite) {
+        RenderFrame f = Blank();
+        UiDraw d;
+        d.kind = UiKind::Image;
+        d.sprite = sprite;
+        d.rect = r;
+        d.fillMethod = m;
+        d.fillAmount = amount;
+        d.fillOrigin = origin;
+        d.fillClockwise = clockwise;
+        f.ui.push_back(d);
+        return test::RenderAndRead(f, W, H);
+    };
+    auto count = [](const Image& img, auto inside) {
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (Luma(PixelAt(img, x, y)) > 128 && inside(float(x) + 0.5f, float(y) + 0.5f)) ++n;
+        return n;
+    };
+    auto all = [](float, float) { return true; };
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    const int fullRing = count(covered(FillMethod::None, 1, 0, true, "ring"), all);
+    ASSERT_GT(fullRing, 3000);
+
+    struct Case {
+        const char* what;
+        int origin;
+        bool clockwise;
+        std::function<bool(float, float)> expectedHalf;
+    } radial[] = {
+        {"from the top, clockwise", 2, true, [&](float x, float) { return x > cx; }},
+        {"from the top, anticlockwise", 2, false, [&](float x, float) { return x < cx; }},
+        {"from the bottom, clockwise", 0, true, [&](float x, float) { return x < cx; }},
+        {"from the right, clockwise", 1, true, [&](float, float y) { return y > cy; }},
+        {"from the left, clockwise", 3, true, [&](float, float y) { return y < cy; }},
+    };
+    for (const Case& c : radial) {
+        Image img = covered(FillMethod::Radial360, 0.5f, c.origin, c.clockwise, "ring");
+        int n = count(img, all);
+        EXPECT_NEAR(n, fullRing / 2, fullRing * 0.04) << c.what;
+        EXPECT_GT(count(img, c.expectedHalf), n * 0.97) << c.what;
+    }
+    // A quarter from the top, clockwise, is the upper right quarter.
+    Image quarter = covered(FillMethod::Radial360, 0.25f, 2, true, "ring");
+    int q = count(quarter, all);
+    EXPECT_NEAR(q, fullRing / 4, fullRing * 0.03);
+    EXPECT_GT(count(quarter, [&](float x, float y) { return x > cx && y < cy; }), q * 0.97);
+
+    // Bars fill along their axis from their origin; a plain rect has no sprite.
+    struct Bar {
+        const char* what;
+        FillMethod method;
+        int origin;
+        std::function<bool(float, float)> region;
+    } bars[] = {
+        {"horizontal from the left", FillMethod::Horizontal, 0,
+         [&](float x, float) { return x < r.x + 0.3f * r.w + 1; }},
+        {"horizontal from the right", FillMethod::Horizontal, 1,
+         [&](float x, float) { return x > r.x + 0.7f * r.w - 1; }},
+        {"vertical from the bottom", FillMethod::Vertical, 0,
+         [&](float, float y) { return y > r.y + 0.7f * r.h - 1; }},
+        {"vertical from the top", FillMethod::Vertical, 1,
+         [&](float, float y) { return y < r.y + 0.3f * r.h + 1; }},
+    };
+    for (const Bar& b : bars) {
+        Image img = covered(b.method, 0.3f, b.origin, true, "");
+        int n = count(img, all);
+        EXPECT_NEAR(n, 0.3f * r.w * r.h, r.w * 2) << b.what;
+        EXPECT_EQ(count(img, b.region), n) << b.what;
+    }
+    EXPECT_EQ(count(covered(FillMethod::Radial360, 0.0f, 2, true, "ring"), all), 0) << "empty fill";
+    EXPECT_EQ(count(covered(FillMethod::Radial360, -3.0f, 2, true, "ring"), all), 0)
+        << "below zero";
+    EXPECT_EQ(count(covered(FillMethod::Radial360, 7.0f, 2, true, "ring"), all), fullRing)
+        << "above one";
+}
+
+// The camera looks along +z from in front of a box turned 45 degrees, so its two faces meet in
+// the middle of the picture: +x of the world is on the right of the screen.
+TEST_F(RendererTest, ABoxIsBrighterOnTheFaceTheLightFalls) {
+    struct Case {
+        const char* what;
+        glm::vec3 lightTravels;
+        bool rightBrighter;
+    } cases[] = {
+        {"light from the right", {-1, 0, 0}, true},
+        {"light from the left", {1, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        RenderFrame f = Blank();
+        f.quality = 2;
+        f.camera.position = {0, 0, -4};
+        f.light.direction = c.lightTravels;
+        f.ambient = glm::vec3(0.15f);
+        MeshDraw box;
+        box.primitive = Primitive::Box;
+        box.model = glm::rotate(glm::mat4(1), glm::radians(45.0f), glm::vec3(0, 1, 0));
+        box.material.color = {0.8f, 0.8f, 0.8f, 1};
+        f.meshes.push_back(box);
+        Image img = test::RenderAndRead(f, W, H);
+        auto mean = [&](int x0, int x1) {
+            long sum = 0, n = 0;
+            for (int y = H / 2 - 15; y < H / 2 + 15; ++y)
+                for (int x = x0; x < x1; ++x, ++n) sum += Luma(PixelAt(img, x, y));
+            return double(sum) / double(n);
+        };
+        double left = mean(W / 2 - 30, W / 2 - 5), right = mean(W / 2 + 5, W / 2 + 30);
+        ASSERT_GT(left + right, 20) << c.what << ": the box is not in view";
+        if (c.rightBrighter)
+            EXPECT_GT(right, left + 60) << c.what;
+        else
+            EXPECT_GT(left, right + 60) << c.what;
+    }
+}
+
+TEST_F(RendererTest, FogTintsFarObjectsTowardsTheFogColour) {
+    auto centreOf = [&](float distance, bool fog) {
+        RenderFrame f = Blank();
+        f.clearColor = {0, 0, 0.3f, 1};
+        f.camera.position = {0, 0, 0};
+        f.fog = {fog, {1, 0, 0}, 10, 100};
+        f.quality = 4;
+        MeshDraw s;
+        s.primitive = Primitive::Sphere;
+        s.model =
+            glm::scale(glm::translate(glm::mat4(1), {0, 0, distance}), glm::vec3(distance * 0.1f));
+        s.material.color = {1, 1, 1, 1};
+        s.material.unlit = true;
+        f.meshes.push_back(s);
+        return PixelAt(test::RenderAndRead(f, W, H), W / 2, H / 2);
+    };
+    Rgb clear = centreOf(80, false);
+    EXPECT_GT(clear.g, 240) << "unlit white without fog";
+    Rgb nearFog = centreOf(12, true), farFog = centreOf(80, true), past = centreOf(150, true);
+    EXPECT_GT(nearFog.g, 200) << "barely fogged close to the fog start";
+    EXPECT_GT(farFog.r, 240);
+    EXPECT_LT(farFog.g, 90) << "mostly fog colour far away";
+    EXPECT_GT(farFog.g, 20) << "but not yet all of it";
+    EXPECT_GT(past.r, 250);
+    EXPECT_LT(past.g, 5) << "complete beyond the fog end";
+}
+
+// Fully fogged objects are left out only when they would look like the sky anyway.
+TEST_F(RendererTest, ObjectsInCompleteFogAreCulledOnlyAgainstAMatchingSky) {
+    RenderFrame f = Blank();
+    f.camera.position = {0, 0, 0};
+    f.fog = {true, {0.5f, 0.6f, 0.7f}, 5, 40};
+    f.quality = 5;
+    MeshDraw far;
+    far.primitive = Primitive::Sphere;
+    far.model = glm::translate(glm::mat4(1), {0, 0, 100});
+    f.meshes.push_back(far);
+    f.clearColor = {0.5f, 0.6f, 0.7f, 1};
+    test::RenderAndRead(f, W, H);
+    EXPECT_EQ(R().Stats().culled, 1);
+    f.clearColor = {0, 0, 0, 1};
+    test::RenderAndRead(f, W, H);
+    EXPECT_EQ(R().Stats().culled, 0);
+    // Behind the camera is always out.
+    f.meshes[0].model = glm::translate(glm::mat4(1), {0, 0, -10});
+    test::RenderAndRead(f, W, H);
+    EXPECT_EQ(R().Stats().culled, 1);
+}
+
+TEST_F(RendererTest, ShadowsDarkenTheGroundOnlyFromTheQualityThatHasThem) {
+    auto scene = [&](int quality) {
+        RenderFrame f = Blank();
+        f.quality = quality;
+        f.camera.position = {0, 6, -6};
+        f.camera.rotation =
+            glm::quatLookAtLH(glm::normalize(glm::vec3(0, -1, 1)), glm::vec3(0, 1, 0));
+        f.light.direction = {0.6f, -1, 0.3f};
+        MeshDraw ground;
+        ground.primitive = Primitive::Plane;
+        ground.material.color = {0.7f, 0.7f, 0.7f, 1};
+        MeshDraw box;
+        box.primitive = Primitive::Box;
+        box.model = glm::translate(glm::mat4(1), {0, 1.5f, 0});
+        f.meshes = {ground, box};
+        return test::RenderAndRead(f, W, H);
+    };
+    Image flat = scene(2), shadowed = scene(3);
+    int darker = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            darker += Luma(PixelAt(shadowed, x, y)) < Luma(PixelAt(flat, x, y)) - 40;
+    EXPECT_GT(darker, 300) << "a shadow falls on the ground";
+    EXPECT_LT(darker, W * H / 4) << "and only where the box hides the light";
+    EXPECT_GT(R().Stats().shadowCasters, 0);
+}
+
+TEST_F(RendererTest, SameLookingDrawsShareABatchAndMirroredOnesStillShow) {
+    RenderFrame f = Blank();
+    f.camera.position = {0, 0, -30};
+    for (int i = 0; i < 200; ++i) {
+        MeshDraw d;
+        d.primitive = Primitive::Box;
+        d.model = glm::translate(glm::mat4(1), {float(i % 20) - 10, float(i / 20) - 5, 0});
+        d.material.texture = i % 2 ? "checker:#ffffff:#000000" : "stripes:#ffffff:#000000";
+        f.meshes.push_back(d);
+    }
+    test::RenderAndRead(f, W, H);
+    EXPECT_EQ(R().Stats().meshDraws, 200);
+    EXPECT_EQ(R().Stats().batches, 2) << "sorted by texture, each drawn instanced once";
+    EXPECT_LE(R().Stats().textureBinds, 2);
+
+    // A mirroring scale turns the winding round; the box must not vanish into culling.
+    RenderFrame m = Blank();
+    m.camera.position = {0, 0, -4};
+    MeshDraw box;
+    box.primitive = Primitive::Box;
+    box.material.unlit = true;
+    box.model = glm::scale(glm::mat4(1), {-1.5f, 1.5f, 1.5f});
+    m.meshes.push_back(box);
+    EXPECT_GT(Luma(PixelAt(test::RenderAndRead(m, W, H), W / 2, H / 2)), 200);
+    // So must a camera given as a right-handed view matrix looking down -z.
+    m.camera.view = glm::lookAt(glm::vec3(0, 0, 4), glm::vec3(0), glm::vec3(0, 1, 0));
+    m.meshes[0].model = glm::mat4(1);
+    EXPECT_GT(Luma(PixelAt(test::RenderAndRead(m, W, H), W / 2, H / 2)), 200);
+}
+
+TEST_F(RendererTest, BadInputDrawsWhatItCanAndSaysWhatItSkipped) {
+    Log::Clear();
+    RenderFrame f = Blank();
+    f.quality = 99;
+    f.camera.verticalFov = 0;
+    f.camera.nearPlane = -1;
+    f.camera.farPlane = 0;
+    auto broken = std::make_shared<HeightField>();
+    broken->id = 77;
+    broken->rows = 10;
+    broken->cols = 10;  // and no heights at all
+    MeshDraw t;
+    t.primitive = Primitive::Terrain;
+    t.terrain = broken;
+    MeshDraw orphan;
+    orphan.primitive = Primitive::Terrain;  // no height field given
+    MeshDraw oddTexture;
+    oddTexture.material.texture = "plaid:#fff";
+    oddTexture.model = glm::translate(glm::mat4(1), {0, 1, 0});
+    f.meshes = {t, orphan, oddTexture};
+    UiDraw sprite;
+    sprite.kind = UiKind::Image;
+    sprite.sprite = "no_such_icon";
+    sprite.rect = {10, 10, 30, 30};
+    UiDraw huge = Label({0, 0, 50, 20}, "Huge", 1e9f, TextAlign::MiddleCenter);
+    UiDraw negative = Label({0, 0, -50, -20}, "x", -4, TextAlign::LowerRight);
+    UiDraw invalid = Label({0, 0, 100, 40}, "\xFF\xFE", 20, TextAlign::UpperLeft);
+    f.ui = {sprite, huge, negative, invalid};
+    Image img = test::RenderAndRead(f, W, H);
+    ASSERT_EQ(img.width, W);
+    EXPECT_GT(Luma(PixelAt(img, 20, 20)), 200) << "an unknown sprite still shows its rect";
+    auto logged = [](const std::string& what) {
+        for (const std::string& l : Log::All())
+            if (l.find(what) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("terrain 77"));
+    EXPECT_TRUE(logged("plaid:#fff"));
+    EXPECT_TRUE(logged("no_such_icon"));
+    // The terrain is rebuilt once its data is fixed (a new revision).
+    auto fixed = std::make_shared<HeightField>(*broken);
+    fixed->revision = 1;
+    fixed->heights.assign(100, 0.0f);
+    f.meshes = {t};
+    f.meshes[0].terrain = fixed;
+    f.quality = 0;
+    f.camera = Camera{};
+    f.camera.position = {5, 20, 5};
+    f.camera.rotation = glm::quatLookAtLH(glm::vec3(0, -1, 0), glm::vec3(0, 0, 1));
+    f.ui.clear();
+    img = test::RenderAndRead(f, W, H);
+    EXPECT_GT(Luma(PixelAt(img, W / 2, H / 2)), 40) << "the fixed terrain is drawn";
+    R().ForgetTerrain(77);
+}
+
+TEST_F(RendererTest, AScreenshotIsAPngOfTheFrameTheRightWayUp) {
+    RenderFrame f = Blank();
+    f.clearColor = {0, 0, 1, 1};
+    UiDraw red;
+    red.kind = UiKind::Rect;
+    red.rect = {0, 0, 40, 30};
+    red.color = {1, 0, 0, 1};
+    f.ui.push_back(red);
+    R().Render(f, W, H);
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "ironmane_backend_shot.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(R().Screenshot(path.string()));
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr) << "the file decodes as PNG";
+    EXPECT_EQ(w, W);
+    EXPECT_EQ(h, H);
+    auto at = [&](int x, int y) {
+        return glm::ivec4(data[(y * w + x) * 4], data[(y * w + x) * 4 + 1],
+                          data[(y * w + x) * 4 + 2], data[(y * w + x) * 4 + 3]);
+    };
+    EXPECT_EQ(at(5, 5), glm::ivec4(255, 0, 0, 255)) << "the red rect is at the top left";
+    EXPECT_EQ(at(W - 5, H - 5), glm::ivec4(0, 0, 255, 255));
+    stbi_image_free(data);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(R().Screenshot("/nonexistent-dir/shot.png")) << "an unwritable path is a failure";
+}
+
+}  // namespace
+}  // namespace iron::backend
