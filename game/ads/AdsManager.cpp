@@ -379,12 +379,11 @@ void AdsManager::DispatchReward(const std::shared_ptr<AdTicket>& ticket,
             Log(network + " reported a reward for an ad the game did not show; nothing is granted");
             return;
         }
-        if (ticket->paid) {
-            Log(network +
-                " reported the reward of one shown ad again; it was granted once already");
+        if (ticket->settled) {
+            Log(network + " reported one shown ad's reward again; nothing more is granted");
             return;
         }
-        ticket->paid = true;
+        ticket->settled = true;
     }
     const RewardedVideoType purpose = rewardedVideoType_;
     RewardRouting::Dispatch(purpose);
@@ -561,7 +560,7 @@ void AdsManager::OnVideoNetworkAdsDidFinish(const std::string& placementId,
     std::shared_ptr<AdTicket> ticket = it == videoNetworkShows_.end() ? nullptr : it->second;
     if (result != sdk::videonet::ShowResult::Finished) {
         // The show is over without pay; a late second report for it must not pay either.
-        if (ticket) ticket->paid = true;
+        if (ticket) ticket->settled = true;
         return;
     }
     if (!ticket) {
@@ -667,6 +666,7 @@ struct iron::Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<sdk::a
         else
             out["unit"] = v->PlacementId();
         out["loaded"] = v->IsLoaded();
+        if constexpr (std::is_same_v<T, sdk::admob::Banner>) out["visible"] = v->IsVisible();
         return out;
     }
 };

@@ -19,7 +19,8 @@ struct FixedText {
 // same ad; the ticket lets it pay once, while the next ad gets a ticket of its own.
 struct AdTicket {
     bool shown = false;
-    bool paid = false;
+    // Its one paying signal has been taken (paid, or the ad ended without pay).
+    bool settled = false;
 };
 
 // The game's one facade over the four ad networks. It lives on a long-lived object made at

@@ -140,7 +140,7 @@ TEST_P(RepeatedSignals, PayOncePerShownAdWhileTheNextAdPaysAgain) {
     m->rewardedVideoType(RVT::ForCashMainMenu);
     GetParam().showWithRepeatedSignal(*this);
     EXPECT_EQ(CashGained(), 100);
-    EXPECT_TRUE(LoggedSomethingWith("reported the reward of one shown ad again"));
+    EXPECT_TRUE(LoggedSomethingWith("reported one shown ad's reward again"));
     GetParam().showWithRepeatedSignal(*this);
     EXPECT_EQ(CashGained(), 200);
 }
