@@ -34,6 +34,9 @@ void TextTyper::StartTexting(std::string s, float startDelay) {
     StopAllCoroutines();
     SetLabel("");
     myText = std::move(s);
+    // A start still waiting from an earlier call would type the text a second time, letters
+    // interleaved ("TThhee"), when two levels are picked within the delay.
+    CancelInvoke("Method");
     Invoke("Method", startDelay);
 }
 

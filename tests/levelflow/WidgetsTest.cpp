@@ -206,6 +206,16 @@ TEST_F(TypingTest, StopKeepsWhatIsTypedButNotAPendingStart) {
     EXPECT_EQ(late.label->text, "xy");
 }
 
+TEST_F(TypingTest, ARestartWithinTheStartDelayTypesTheTextOnce) {
+    TyperWorld w;
+    w.typer->StartTexting("first", 0.3f);
+    UntilGameTime(0.1);
+    w.typer->StartTexting("abc", 0.3f);
+    UntilGameTime(3.0);
+    EXPECT_EQ(w.label->text, "abc") << "two starts within the delay must not interleave";
+    EXPECT_EQ(sounds->Count("typing"), 3);
+}
+
 TEST_F(TypingTest, TypesWholeCharactersOfUtf8Text) {
     TyperWorld w;
     w.typer->letterPause = 0.1f;
