@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "engine/Log.h"
 
@@ -25,9 +24,9 @@ class Track {
 
     // A voice from t0 for dur seconds: wave(phase in cycles) * envelope(time since start).
     // With wrap, what runs past the end continues at the start (seamless loops).
-    void Add(double t0, double dur, const std::function<double(double t)>& freq,
-             const std::function<double(double phase)>& wave,
-             const std::function<double(double t)>& env, double gain, bool wrap = false) {
+    template <class Freq, class Wave, class Env>
+    void Add(double t0, double dur, const Freq& freq, const Wave& wave, const Env& env, double gain,
+             bool wrap = false) {
         double phase = 0;
         size_t start = size_t(std::max(0.0, t0) * rate_);
         size_t n = size_t(dur * rate_);
@@ -42,8 +41,8 @@ class Track {
             phase += freq(t) / rate_;
         }
     }
-    void Noise(double t0, double dur, const std::function<double(double t)>& env, double gain,
-               double smoothing = 0.0) {
+    template <class Env>
+    void Noise(double t0, double dur, const Env& env, double gain, double smoothing = 0.0) {
         uint32_t seed = 0x9e3779b9u ^ uint32_t(t0 * 1000);
         double low = 0;
         size_t start = size_t(t0 * rate_);
@@ -94,15 +93,15 @@ double Saw(double p) {
     return 2.0 * (p - std::floor(p + 0.5));
 }
 
-std::function<double(double)> Fixed(double f) {
+auto Fixed(double f) {
     return [f](double) { return f; };
 }
 // Attack then exponential decay.
-std::function<double(double)> Pluck(double attack, double decay) {
+auto Pluck(double attack, double decay) {
     return [=](double t) { return t < attack ? t / attack : std::exp(-(t - attack) / decay); };
 }
 // Attack, hold and release, for sustained notes of length dur.
-std::function<double(double)> Note(double dur, double attack = 0.01, double release = 0.05) {
+auto Note(double dur, double attack = 0.01, double release = 0.05) {
     return [=](double t) {
         if (t < attack) return t / attack;
         if (t > dur - release) return std::max(0.0, (dur - t) / release);

@@ -712,7 +712,12 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
 void Renderer::ShadowPass(std::vector<Item>& casters, const glm::mat4& lightViewProj, int mapSize) {
     Gpu& g = *gpu_;
     if (g.shadowSize != mapSize) {
-        if (!g.shadowMap) glGenTextures(1, &g.shadowMap);
+        // A new map rather than a resized one: Mesa keeps the old storage of a texture that is
+        // re-specified while attached to a framebuffer.
+        if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
+        if (g.shadowMap) glDeleteTextures(1, &g.shadowMap);
+        g.shadowFbo = g.shadowMap = 0;
+        glGenTextures(1, &g.shadowMap);
         glBindTexture(GL_TEXTURE_2D, g.shadowMap);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, mapSize, mapSize, 0,
                      GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -722,7 +727,7 @@ void Renderer::ShadowPass(std::vector<Item>& casters, const glm::mat4& lightView
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        if (!g.shadowFbo) glGenFramebuffers(1, &g.shadowFbo);
+        glGenFramebuffers(1, &g.shadowFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowMap, 0);
         GLenum none = GL_NONE;

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
+#include <span>
 
 namespace iron::backend {
 namespace {
 
 using glm::vec2;
 using glm::vec4;
-using Sdf = std::function<float(vec2)>;
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -38,7 +39,7 @@ float Ellipse(vec2 p, vec2 c, vec2 r) {
     return (k - 1.0f) * k / std::max(glm::length(grad) * k, 1e-6f);
 }
 
-float Polygon(vec2 p, const std::vector<vec2>& v) {
+float Polygon(vec2 p, std::span<const vec2> v) {
     float d = glm::dot(p - v[0], p - v[0]);
     float s = 1.0f;
     for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
@@ -49,6 +50,14 @@ float Polygon(vec2 p, const std::vector<vec2>& v) {
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
+}
+
+// Shapes written in place, without building a vector for every pixel.
+float Polygon(vec2 p, std::initializer_list<vec2> v) {
+    return Polygon(p, std::span(v.begin(), v.size()));
+}
+float Polygon(vec2 p, const std::vector<vec2>& v) {
+    return Polygon(p, std::span(v.data(), v.size()));
 }
 
 float Ring(vec2 p, vec2 c, float r, float thickness) {
@@ -100,7 +109,8 @@ class Canvas {
   public:
     Canvas(int w, int h) : w_(w), h_(h), px_(size_t(w) * size_t(h), vec4(1, 1, 1, 0)) {}
 
-    void Fill(const Sdf& sdf, vec4 color = vec4(1)) {
+    template <class F>
+    void Fill(const F& sdf, vec4 color = vec4(1)) {
         float aa = 1.0f / float(std::max(w_, h_));
         for (int y = 0; y < h_; ++y) {
             for (int x = 0; x < w_; ++x) {
@@ -112,7 +122,8 @@ class Canvas {
         }
     }
     // A per-pixel colour (gradients, shading).
-    void Shade(const Sdf& sdf, const std::function<vec4(vec2)>& color) {
+    template <class F, class C>
+    void Shade(const F& sdf, const C& color) {
         float aa = 1.0f / float(std::max(w_, h_));
         for (int y = 0; y < h_; ++y) {
             for (int x = 0; x < w_; ++x) {

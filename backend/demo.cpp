@@ -172,8 +172,8 @@ RenderFrame BuildFrame(int h, float time, int quality) {
                          "crosshair", "marker",    "swipe",        "lock_open"};
     for (int i = 0; i < 24; ++i)
         f.ui.push_back(image(px(40 + i * 50, 320, 40, 40), row[i], {1, 1, 1, 0.95f}));
-    UiDraw multi = text(px(40, 370, 700, 80), "Ünïcödé: Привет мир · Γειά σου · 你好 · ★ ♞ ⚔", 24,
-                        TextAlign::UpperLeft, {1, 1, 1, 1});
+    UiDraw multi = text(px(40, 370, 700, 80), "Ünïcödé: Привет мир · Γειά σου · ¡Hola! € ½ · ★ ♞ ⚔",
+                        24, TextAlign::UpperLeft, {1, 1, 1, 1});
     f.ui.push_back(multi);
     return f;
 }

@@ -3,8 +3,8 @@
 // the whole test binary.
 //
 // The window stays open until the process ends, as the game's does: closing it makes EGL unload
-// Mesa's driver, whose remaining allocations LeakSanitizer then reports from an unknown module
-// that no suppression can name. Kept open, they are still reachable and nothing is reported.
+// Mesa's driver, and LeakSanitizer then reports its leftovers from an unknown module that no
+// suppression can name. Kept open, the driver is named and lsan.supp covers it.
 #include <cstdint>
 
 #include "backend/Image.h"

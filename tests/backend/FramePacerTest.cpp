@@ -65,11 +65,12 @@ TEST(FramePacing, ChangingTheTargetTakesEffectAtOnce) {
 
 // The real clock and sleep: the pacer neither busy-returns early nor oversleeps grossly.
 TEST(FramePacing, RealSleepKeepsCloseToTheTarget) {
+    // Deadlines are absolute, so six frames take at least six periods from the first call,
+    // however each single sleep lands.
     FramePacer pacer(100);
-    pacer.Wait();
     double total = 0;
-    for (int i = 0; i < 5; ++i) total += pacer.Wait();
-    EXPECT_GE(total, 0.05 - 1e-3);
+    for (int i = 0; i < 6; ++i) total += pacer.Wait();
+    EXPECT_GE(total, 0.06 - 1e-6);
     EXPECT_LT(total, 1.0) << "slept far past the frames";
 }
 
