@@ -17,7 +17,10 @@ bool AudioListener::pause = false;
 void AudioSink::Install(std::shared_ptr<AudioSink> sink) { SinkSlot() = std::move(sink); }
 AudioSink* AudioSink::Current() { return SinkSlot().get(); }
 
+// Like the engines this mirrors, a source that is switched off (or on an inactive object)
+// plays nothing: switching a sound group's object off silences it.
 void AudioSource::Play() {
+    if (!IsActiveAndEnabled()) return;
     lastClip = clip;
     ++plays;
     playing_ = true;
@@ -27,6 +30,7 @@ void AudioSource::Play() {
 void AudioSource::PlayOneShot(const std::string& clipName) { PlayOneShotScaled(clipName, 1.0f); }
 
 void AudioSource::PlayOneShotScaled(const std::string& clipName, float volumeScale) {
+    if (!IsActiveAndEnabled()) return;
     lastClip = clipName;
     ++plays;
     if (auto* s = AudioSink::Current(); s && !mute) s->PlayOneShot(this, clipName, volume * volumeScale);

@@ -270,22 +270,27 @@ void Engine::Activate(Object* obj) {
     bool parentActive = obj->parent_ ? obj->parent_->activeInHierarchy_
                                      : (obj->scene_ && (obj->scene_ == active_.get() || obj->scene_ == persistent_.get()));
     if (!parentActive) return;
-    obj->activeInHierarchy_ = true;
-    Ref<Object> guard(obj);
-    for (size_t i = 0; i < obj->components_.size(); ++i) {
-        Component* c = obj->components_[i].get();
-        if (c->destroyPending_) continue;
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            c->Awake();
-            if (!guard || !obj->activeInHierarchy_) return;
+    // The whole subtree counts as active before any callback runs, so a parent's OnEnable can
+    // start a delayed call or a routine on a child.
+    std::vector<Ref<Object>> order;
+    std::function<void(Object*)> mark = [&](Object* o) {
+        if (!o->activeSelf_ || o->activeInHierarchy_ || o->destroyPending_) return;
+        o->activeInHierarchy_ = true;
+        order.emplace_back(o);
+        for (auto& ch : o->children_) mark(ch.get());
+    };
+    mark(obj);
+    for (auto& ref : order) {
+        for (size_t i = 0; ref && ref->activeInHierarchy_ && i < ref->components_.size(); ++i) {
+            Component* c = ref->components_[i].get();
+            if (c->destroyPending_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+                if (!ref || !ref->activeInHierarchy_) break;
+            }
+            if (c->enabled_ && !c->inLists_) ComponentOn(c);
         }
-        if (c->enabled_ && !c->inLists_) ComponentOn(c);
-        if (!guard || !obj->activeInHierarchy_) return;
-    }
-    for (size_t i = 0; i < obj->children_.size(); ++i) {
-        Activate(obj->children_[i].get());
-        if (!guard || !obj->activeInHierarchy_) return;
     }
 }
 

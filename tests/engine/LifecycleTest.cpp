@@ -136,3 +136,30 @@ TEST_F(EngineTest, FindsByTagAndType) {
     EXPECT_EQ(e.FindObjectOfType<Recorder>(), nullptr);
     EXPECT_NE(e.FindObjectOfType<Recorder>(true), nullptr);
 }
+
+TEST_F(EngineTest, AParentsEnableSeesItsChildrenActive) {
+    // A parent that starts a delayed call on its child from OnEnable, as screens do with their
+    // typewriters: the call must survive and run.
+    struct Child : iron::Component {
+        int rang = 0;
+    };
+    struct Parent : iron::Component {
+        Child* child = nullptr;
+        bool childActiveAtEnable = false;
+        void OnEnable() override {
+            childActiveAtEnable = child->GetObject()->ActiveInHierarchy();
+            child->Invoke("Ring", 0.1, [c = child] { c->rang++; });
+        }
+    };
+    auto& e = Engine::Get();
+    Object* p = e.CreateObject("P");
+    Object* c = e.CreateObject("C", p);
+    p->SetActive(false);
+    auto* child = c->AddComponent<Child>();
+    auto* parent = p->AddComponent<Parent>();
+    parent->child = child;
+    p->SetActive(true);
+    EXPECT_TRUE(parent->childActiveAtEnable);
+    Seconds(0.5);
+    EXPECT_EQ(child->rang, 1);
+}

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/Audio.h"
 #include "engine/Physics.h"
 
 using iron::Engine;
@@ -77,4 +78,17 @@ TEST_F(EngineTest, LineTestReturnsTheFirstHitAndItsDistance) {
     nearWall->SetActive(false);
     ASSERT_TRUE(iron::Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
     EXPECT_NEAR(hit.distance, 8.5f, 1e-4f) << "inactive colliders are not hit";
+}
+
+TEST_F(EngineTest, ASoundSourceThatIsSwitchedOffPlaysNothing) {
+    Object* o = Engine::Get().CreateObject("Speaker");
+    auto* s = o->AddComponent<iron::AudioSource>();
+    s->PlayOneShot("click");
+    s->SetEnabled(false);
+    s->PlayOneShot("alarm");
+    s->SetEnabled(true);
+    o->SetActive(false);
+    s->Play();
+    EXPECT_EQ(s->plays, 1);
+    EXPECT_EQ(s->lastClip, "click");
 }
