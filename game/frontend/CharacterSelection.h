@@ -14,6 +14,8 @@ class TopBarScript;
 // stats, price and lock; buying with coins, selecting an owned character and choosing a skin.
 class CharacterSelection : public iron::Component {
   public:
+    // A rotation step of its own that no operation reads or writes; kept for parity.
+    static inline int32_t adsCounter = 0;
     int currentCharacterIndex = 0;
     iron::TemplateRef gunCamera;
     iron::Ref<iron::Object> gunCameraIns;

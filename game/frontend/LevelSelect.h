@@ -20,6 +20,8 @@ class TopBarScript;
 // and its second child is its lock icon.
 class LevelSelect : public iron::Component {
   public:
+    // A rotation step of its own that no operation reads or writes; kept for parity.
+    static inline int32_t adsCounter = 0;
     iron::Ref<iron::Object> levelSelectionScreen;
     iron::Ref<iron::Object> selectButton;
     iron::Ref<::CharacterSelection> gearSelection;
