@@ -1,10 +1,12 @@
 #include "backend/SpriteLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <thread>
 
 namespace iron::backend {
 namespace {
@@ -735,20 +737,12 @@ SpriteLibrary::SpriteLibrary() {
     std::stable_sort(order.begin(), order.end(),
                      [](const SpriteDef* a, const SpriteDef* b) { return a->height > b->height; });
     int x = pad, y = pad, shelf = 0;
+    std::vector<SpriteInfo> placed;
     for (const SpriteDef* d : order) {
         if (x + d->width + pad > atlasSize) {
             x = pad;
             y += shelf + 2 * pad;
             shelf = 0;
-        }
-        Canvas canvas(d->width, d->height);
-        d->draw(canvas);
-        for (int py = 0; py < d->height; ++py) {
-            for (int px = 0; px < d->width; ++px) {
-                glm::vec4 c = glm::clamp(canvas.At(px, py), glm::vec4(0), glm::vec4(1));
-                uint8_t* dst = atlas_.At(x + px, y + py);
-                for (int i = 0; i < 4; ++i) dst[i] = uint8_t(std::lround(c[i] * 255.0f));
-            }
         }
         SpriteInfo info;
         info.x = x;
@@ -759,9 +753,34 @@ SpriteLibrary::SpriteLibrary() {
                             float(x + d->width) / atlasSize, float(y + d->height) / atlasSize);
         info.border = d->border;
         sprites_[d->name] = info;
+        placed.push_back(info);
         x += d->width + 2 * pad;
         shelf = std::max(shelf, d->height);
     }
+
+    // Drawing is most of the start-up cost of the interface; sprites are independent, so
+    // they are drawn on all cores into their own places in the atlas.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < order.size(); i = next++) {
+            const SpriteDef* d = order[i];
+            const SpriteInfo& info = placed[i];
+            Canvas canvas(d->width, d->height);
+            d->draw(canvas);
+            for (int py = 0; py < d->height; ++py) {
+                for (int px = 0; px < d->width; ++px) {
+                    glm::vec4 c = glm::clamp(canvas.At(px, py), glm::vec4(0), glm::vec4(1));
+                    uint8_t* dst = atlas_.At(info.x + px, info.y + py);
+                    for (int k = 0; k < 4; ++k) dst[k] = uint8_t(std::lround(c[k] * 255.0f));
+                }
+            }
+        }
+    };
+    unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
 }
 
 const SpriteInfo* SpriteLibrary::Find(const std::string& name) const {

@@ -204,14 +204,21 @@ int main(int argc, char** argv) {
         }
     }
     iron::Log::SetEcho(true);
+    Uint64 t0 = SDL_GetPerformanceCounter();
+    auto ms = [&] {
+        return double(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+               double(SDL_GetPerformanceFrequency());
+    };
     Window window;
     WindowConfig cfg;
     cfg.width = width;
     cfg.height = height;
     if (!window.Open(cfg)) return 1;
     iron::Log::Write("demo: " + window.VideoDriver() + ", " + window.GlDescription());
+    double windowMs = ms();
     Renderer renderer;
     if (!renderer.Ok()) return 1;
+    double rendererMs = ms();
     Audio audio;
     if (sound) {
         audio.Open();
@@ -228,7 +235,9 @@ int main(int argc, char** argv) {
         if (!screenshot.empty() && !renderer.Screenshot(screenshot)) return 1;
         window.Present();
         if (frame == 0) {
-            std::printf("first frame\n");
+            std::printf(
+                "first frame (window %.0f ms, renderer %.0f ms, first frame drawn %.0f ms)\n",
+                windowMs, rendererMs, ms());
             std::fflush(stdout);
         }
         time += float(pacer.Wait());
