@@ -217,8 +217,8 @@ void AdsManager::InitAdmobAds() {
     p->AdMob().SetPauseAppWhileFullScreen(true);
     iron::Ref<AdsManager> self = self_;
     p->AdMob().Initialize([self](const sdk::admob::InitStatus&) {
-        // AdMob's thread; AdMob's thread waits while the main thread is held in the
-        // platform's pump, so looking at the reference here races with nothing.
+        // AdMob's thread. It delivers only while the main thread waits inside the platform's
+        // pump, so looking at the reference here races with nothing.
         if (AdsManager* m = self.get()) m->HandleInitCompleteAction();
     });
 }
