@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
 #include "BackendTestSupport.h"
 #include "backend/Text.h"
@@ -357,19 +358,35 @@ TEST_F(RendererTest, SameLookingDrawsShareABatchAndMirroredOnesStillShow) {
     EXPECT_EQ(R().Stats().batches, 2) << "sorted by texture, each drawn instanced once";
     EXPECT_LE(R().Stats().textureBinds, 2);
 
-    // A mirroring scale turns the winding round; the box must not vanish into culling.
+    // A mirroring scale turns the winding round. Drawn wrongly, the box would show its inside:
+    // the far face, which looks away from the light that falls from the camera, so it is dark.
     RenderFrame m = Blank();
     m.camera.position = {0, 0, -4};
+    m.light.direction = {0, 0, 1};
+    m.ambient = glm::vec3(0.1f);
+    m.quality = 2;
     MeshDraw box;
     box.primitive = Primitive::Box;
-    box.material.unlit = true;
-    box.model = glm::scale(glm::mat4(1), {-1.5f, 1.5f, 1.5f});
+    box.model = glm::scale(glm::mat4(1), {1.5f, 1.5f, 1.5f});
     m.meshes.push_back(box);
-    EXPECT_GT(Luma(PixelAt(test::RenderAndRead(m, W, H), W / 2, H / 2)), 200);
-    // So must a camera given as a right-handed view matrix looking down -z.
-    m.camera.view = glm::lookAt(glm::vec3(0, 0, 4), glm::vec3(0), glm::vec3(0, 1, 0));
-    m.meshes[0].model = glm::mat4(1);
-    EXPECT_GT(Luma(PixelAt(test::RenderAndRead(m, W, H), W / 2, H / 2)), 200);
+    struct Case {
+        const char* what;
+        glm::vec3 scale;
+        std::optional<glm::mat4> view;
+    } cases[] = {
+        {"plain", {1.5f, 1.5f, 1.5f}, std::nullopt},
+        {"mirrored in x", {-1.5f, 1.5f, 1.5f}, std::nullopt},
+        {"mirrored in x and z", {-1.5f, 1.5f, -1.5f}, std::nullopt},
+        // A camera given as a right-handed view matrix, looking down -z at the box's -z face.
+        {"own view matrix",
+         {1.5f, 1.5f, 1.5f},
+         glm::lookAt(glm::vec3(0, 0, -4), glm::vec3(0), glm::vec3(0, 1, 0))},
+    };
+    for (const Case& c : cases) {
+        m.meshes[0].model = glm::scale(glm::mat4(1), c.scale);
+        m.camera.view = c.view;
+        EXPECT_GT(Luma(PixelAt(test::RenderAndRead(m, W, H), W / 2, H / 2)), 150) << c.what;
+    }
 }
 
 TEST_F(RendererTest, BadInputDrawsWhatItCanAndSaysWhatItSkipped) {
