@@ -184,26 +184,28 @@ struct Codec<ActionBinding> {
     static json Write(const ActionBinding& v);
 };
 
+// Reads a reference: null or "" clears it, a path is resolved once the whole tree exists and
+// handed to assign, which turns the object into what the field holds.
+template <class R>
+void ReadReference(R& v, const json& j, FieldContext& ctx, std::function<void(R&, Object*, const std::string&)> assign) {
+    v = nullptr;
+    if (j.is_null()) return;
+    if (!j.is_string()) throw FieldError("expected an object path");
+    std::string path = j.get<std::string>();
+    if (path.empty()) return;
+    R* target = &v;
+    // The referring field lives in a component whose lifetime covers the deferred call.
+    ctx.Defer([target, path, &ctx, assign] {
+        Object* o = ctx.Resolve(path);
+        if (!o) throw FieldError("no object at \"" + path + "\"");
+        assign(*target, o, path);
+    });
+}
+
 template <>
 struct Codec<Ref<Object>> {
     static void Read(Ref<Object>& v, const json& j, FieldContext& ctx) {
-        if (j.is_null()) {
-            v = nullptr;
-            return;
-        }
-        if (!j.is_string()) throw FieldError("expected an object path");
-        std::string path = j.get<std::string>();
-        if (path.empty()) {
-            v = nullptr;
-            return;
-        }
-        Ref<Object>* target = &v;
-        // The referring field lives in a component whose lifetime covers the deferred call.
-        ctx.Defer([target, path, &ctx] {
-            Object* o = ctx.Resolve(path);
-            if (!o) throw FieldError("no object at \"" + path + "\"");
-            *target = o;
-        });
+        ReadReference<Ref<Object>>(v, j, ctx, [](Ref<Object>& r, Object* o, const std::string&) { r = o; });
     }
     static json Write(const Ref<Object>& v) {
         return v ? json(PathOf(v.get())) : json(nullptr);
@@ -213,23 +215,10 @@ struct Codec<Ref<Object>> {
 template <class T>
 struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static void Read(Ref<T>& v, const json& j, FieldContext& ctx) {
-        if (j.is_null()) {
-            v = nullptr;
-            return;
-        }
-        if (!j.is_string()) throw FieldError("expected an object path");
-        std::string path = j.get<std::string>();
-        if (path.empty()) {
-            v = nullptr;
-            return;
-        }
-        Ref<T>* target = &v;
-        ctx.Defer([target, path, &ctx] {
-            Object* o = ctx.Resolve(path);
-            if (!o) throw FieldError("no object at \"" + path + "\"");
+        ReadReference<Ref<T>>(v, j, ctx, [](Ref<T>& r, Object* o, const std::string& path) {
             T* c = o->GetComponent<T>();
             if (!c) throw FieldError("the object at \"" + path + "\" has no component of the expected class");
-            *target = c;
+            r = c;
         });
     }
     static json Write(const Ref<T>& v) {
