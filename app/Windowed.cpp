@@ -2,6 +2,17 @@
 
 #include "app/Options.h"
 
+#ifdef IRONMANE_HAS_BACKEND
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/real/ConsoleLines.h"
+#include "app/real/GameWindow.h"
+#include "engine/Engine.h"
+#include "engine/automation/Console.h"
+#endif
+
 namespace ironmane {
 
 #ifndef IRONMANE_HAS_BACKEND
@@ -10,6 +21,80 @@ int RunWindowed(const Options&) {
     std::fprintf(stderr, "ironmane: this build has no window backend; run with --headless\n");
     return 2;
 }
+#else
+
+int RunWindowed(const Options& o) {
+    std::ifstream script;
+    if (!o.script.empty()) {
+        script.open(o.script);
+        if (!script) {
+            std::fprintf(stderr, "ironmane: cannot read the script %s\n", o.script.c_str());
+            return 2;
+        }
+    }
+    if (auto err = StartGame(o); !err.empty()) {
+        std::fprintf(stderr, "ironmane: %s\n", err.c_str());
+        return 1;
+    }
+
+    // The window lives until the process ends: taking the GL context down makes EGL unload
+    // Mesa's driver, whose last allocations then look leaked to the sanitizers' leak check.
+    // Held by a static, it stays reachable; at the end of the run it only hides and falls
+    // silent, and the system takes it down with the process.
+    static real::GameWindow* const kWindow = new real::GameWindow();
+    real::GameWindow& window = *kWindow;
+    real::GameWindowConfig config;
+    config.fullscreen = o.fullscreen;
+    std::string why;
+    if (!window.Open(config, &why)) {
+        std::fprintf(stderr, "ironmane: %s; --headless runs without a window\n", why.c_str());
+        return 1;
+    }
+    // Start-up timing scripts wait for this line; it stays off stdout otherwise, where the
+    // console's answers go.
+    const char* marker = std::getenv("IRONMANE_MARK_FIRST_FRAME");
+    if (marker && *marker && *marker != '0' && o.script.empty() && !o.console) {
+        window.onFirstFrame = [] {
+            std::fputs("first frame\n", stdout);
+            std::fflush(stdout);
+        };
+    }
+
+    real::ConsoleLines lines;
+    bool driven = !o.script.empty() || o.console;
+    if (!o.script.empty())
+        lines.TakeAll(script);
+    else if (o.console)
+        lines.StartReading(0);
+    iron::Console console;
+    // step, wait, until and load run real frames of this loop.
+    console.runFrame = [&window] { window.Frame(true); };
+
+    bool failed = false;
+    long frames = 0;
+    while (!window.ShouldQuit()) {
+        window.Frame();
+        ++frames;
+        if (!driven && o.frames >= 0 && frames >= o.frames) break;
+        if (!driven) continue;
+        std::string line;
+        while (!console.QuitRequested() && !window.ShouldQuit() && lines.Next(line)) {
+            std::string answer = console.Execute(line);
+            if (answer.empty()) continue;
+            if (answer.rfind("error:", 0) == 0 || answer.rfind("fail:", 0) == 0) failed = true;
+            std::fputs(answer.c_str(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        }
+        // Like the console without a window, the run ends with its input.
+        if (console.QuitRequested() || lines.Finished()) break;
+    }
+    lines.Stop();
+    window.Hide();
+    std::fflush(stdout);
+    return failed ? 1 : 0;
+}
+
 #endif
 
 }  // namespace ironmane

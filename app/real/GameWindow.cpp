@@ -1,0 +1,239 @@
+#include "app/real/GameWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "engine/AppConfig.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Registrar.h"
+#include "engine/automation/Console.h"
+
+namespace ironmane::real {
+namespace {
+
+GameWindow*& CurrentSlot() {
+    static GameWindow* w = nullptr;
+    return w;
+}
+
+// Close to the process's start: the first frame's log line says how long the player waited.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+bool EndsWithPng(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return ext == ".png";
+}
+
+std::string ScreenshotCommand(const iron::Console::Line& l) {
+    if (l.rest.empty()) return "error: usage: screenshot FILE.png";
+    GameWindow* w = GameWindow::Current();
+    if (!w || !w->IsOpen()) return "error: no window";
+    if (!EndsWithPng(l.rest)) return "error: the file name must end in .png";
+    std::string why;
+    if (!w->Screenshot(l.rest, &why)) return "error: " + why;
+    return "ok";
+}
+
+void RegisterScreenshotCommand() {
+    iron::AppHooks::AddStartHook(
+        [] { iron::Console::AddCommand("screenshot", ScreenshotCommand); });
+}
+
+}  // namespace
+
+GameWindow::GameWindow() = default;
+
+GameWindow::~GameWindow() {
+    Close();
+}
+
+GameWindow* GameWindow::Current() {
+    return CurrentSlot();
+}
+
+bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
+    if (IsOpen()) return true;
+    config_ = config;
+    backend::WindowConfig wc;
+    wc.title = "Ironmane";
+    wc.width = config.width;
+    wc.height = config.height;
+    wc.fullscreen = config.fullscreen;
+    wc.hidden = config.hidden;
+    wc.resizable = true;
+    wc.f11TogglesFullscreen = true;
+    if (!window_.Open(wc)) {
+        if (error) *error = std::string("the window does not open: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = std::make_unique<backend::Renderer>();
+    if (!renderer_->Ok()) {
+        if (error) *error = "the renderer's shaders do not build on this GL";
+        renderer_.reset();
+        window_.Close();
+        return false;
+    }
+    iron::Log::Write("window: " + window_.VideoDriver() + ", " + window_.GlDescription());
+    sound_ = std::make_shared<AudioBridge>(audio_);
+    // Without a device the mixer logs one line and everything stays silent but safe.
+    if (config.audio) audio_.Open();
+    iron::AudioSink::Install(sound_);
+    pacedFps_ = 0;
+    nextStep_ = config.fixedStep > 0 ? config.fixedStep : 1.0 / TargetFps();
+    CurrentSlot() = this;
+    return true;
+}
+
+void GameWindow::Close() {
+    if (CurrentSlot() == this) CurrentSlot() = nullptr;
+    if (sound_ && iron::AudioSink::Current() == sound_.get()) iron::AudioSink::Install(nullptr);
+    sound_.reset();
+    audio_.Close();
+    renderer_.reset();
+    window_.Close();
+    drawn_ = false;
+}
+
+void GameWindow::Hide() {
+    if (sound_ && iron::AudioSink::Current() == sound_.get()) iron::AudioSink::Install(nullptr);
+    audio_.Close();
+    if (window_.Native()) SDL_HideWindow(window_.Native());
+}
+
+bool GameWindow::ShouldQuit() const {
+    return quit_ || iron::Engine::Get().QuitRequested();
+}
+
+double GameWindow::TargetFps() const {
+    int fps = iron::Time().targetFrameRate;
+    return fps > 0 ? double(fps) : 60.0;
+}
+
+void GameWindow::Frame(bool forced) {
+    if (!IsOpen()) return;
+    const backend::WindowEvents& ev = window_.PollEvents();
+    if (ev.quitRequested) quit_ = true;
+    bool wasBackground = background_;
+    if (ev.enteredBackground) appBackground_ = true;
+    if (ev.enteredForeground) appBackground_ = false;
+    bool minimized = (SDL_GetWindowFlags(window_.Native()) & SDL_WINDOW_MINIMIZED) != 0;
+    background_ = appBackground_ || minimized;
+    if (background_ != wasBackground) {
+        iron::Log::Write(background_ ? "window: in the background; the game waits"
+                                     : "window: back in front; the game goes on");
+        input_.ReleaseAll();
+        input_.ZeroAxes();
+    }
+    if (background_ && !forced) {
+        if (sound_) sound_->Sync(true);
+        // Nothing to draw for: wake now and then for the window to come back.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The time away is not the game's time.
+        nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : 1.0 / TargetFps();
+        pacedFps_ = 0;
+        return;
+    }
+
+    input_.Process(ev, view_, ui_, overlay_, window_);
+    iron::Engine::Get().RunFrame(nextStep_);
+    if (sound_) sound_->Sync(background_);
+    Draw();
+    if (input_.TakeScreenshotRequest()) {
+        std::string path = NextScreenshotPath();
+        if (renderer_->Screenshot(path))
+            iron::Log::Write("Screenshot saved to " + path);
+        else
+            iron::Log::Write("Screenshot could not be written to " + path);
+    }
+    window_.Present();
+    ++presented_;
+    if (presented_ == 1) {
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              kProcessStart)
+                        .count();
+        iron::Log::Write("window: first frame on screen " + std::to_string(int(ms)) +
+                         " ms after start");
+        if (onFirstFrame) onFirstFrame();
+    }
+
+    double fps = config_.pace ? TargetFps() : 0.0;
+    if (fps != pacedFps_) {
+        pacer_.SetTargetFps(fps);
+        pacedFps_ = fps;
+    }
+    double measured = pacer_.Wait();
+    nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : std::clamp(measured, 0.0, kMaxStep);
+}
+
+void GameWindow::Draw() {
+    glm::ivec2 size = window_.DrawableSize();
+    view_ = UiView::Fit(size);
+    scene_.Build(frame_);
+    for (uint32_t id : scene_.TakeForgotten()) renderer_->ForgetTerrain(id);
+    frame_.ui.clear();
+    ui_.Build(view_, iron::Time().unscaledTime, frame_.ui);
+    overlay_.Refresh(view_);
+    overlay_.Draw(frame_.ui);
+    renderer_->Render(frame_, size.x, size.y);
+    drawn_ = true;
+}
+
+backend::Image GameWindow::Capture() {
+    if (!IsOpen()) return {};
+    // The back buffer is undefined once presented: draw the current frame again to read it.
+    if (!drawn_) {
+        Draw();
+    } else {
+        glm::ivec2 size = window_.DrawableSize();
+        renderer_->Render(frame_, size.x, size.y);
+    }
+    return renderer_->ReadPixels();
+}
+
+bool GameWindow::Screenshot(const std::string& path, std::string* error) {
+    if (!IsOpen()) {
+        if (error) *error = "no window";
+        return false;
+    }
+    backend::Image image = Capture();
+    if (image.Empty()) {
+        if (error) *error = "nothing to read back from the window";
+        return false;
+    }
+    if (!backend::WritePng(path, image)) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string GameWindow::NextScreenshotPath() const {
+    namespace fs = std::filesystem;
+    const std::string& save = iron::AppConfig::Get().saveDir;
+    fs::path dir = save.empty() ? fs::current_path() : fs::path(save);
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::error_code ec;
+    fs::path p = dir / ("screenshot-" + std::string(stamp) + ".png");
+    for (int i = 2; fs::exists(p, ec); ++i)
+        p = dir / ("screenshot-" + std::string(stamp) + "-" + std::to_string(i) + ".png");
+    return p.string();
+}
+
+IRON_REGISTER_CLASSES(RegisterScreenshotCommand);
+
+}  // namespace ironmane::real

@@ -1,0 +1,117 @@
+#pragma once
+// The game in a window: one pass of Frame() polls the window, routes input, runs the engine's
+// frame, draws the scene and the interface with the ad overlay on top, presents and holds the
+// pace the game asks for (iron::Time().targetFrameRate).
+//
+// Minimised or sent to the background, the game's time stands still: no engine frames run and
+// nothing is drawn until the window comes back (the console's own step and wait still run
+// frames, so a script never hangs on a hidden window). Sound pauses with it.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/real/AdOverlay.h"
+#include "app/real/AudioBridge.h"
+#include "app/real/InputRouter.h"
+#include "app/real/SceneBridge.h"
+#include "app/real/UiBridge.h"
+#include "backend/Audio.h"
+#include "backend/Image.h"
+#include "backend/RenderFrame.h"
+#include "backend/Renderer.h"
+#include "backend/Window.h"
+
+namespace ironmane::real {
+
+namespace backend = iron::backend;
+
+struct GameWindowConfig {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool hidden = false;
+    bool audio = true;
+    // Hold frames to the game's target rate; off, frames run as fast as they are drawn.
+    bool pace = true;
+    // Above 0, every frame advances the game by this step instead of the measured time.
+    double fixedStep = 0;
+};
+
+class GameWindow {
+  public:
+    // The longest step one frame may advance the game: a stall (a breakpoint, a slow load)
+    // must not make the world jump.
+    static constexpr double kMaxStep = 0.1;
+
+    GameWindow();
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // The open window, for the console's screenshot command; nullptr when none is open.
+    static GameWindow* Current();
+
+    // Opens the window, the renderer and (when asked) the sound. False with the reason.
+    bool Open(const GameWindowConfig& config = {}, std::string* error = nullptr);
+    void Close();
+    // Takes the window off the screen and stops its sound, keeping the GL context (the end of
+    // the run: see Windowed.cpp).
+    void Hide();
+    bool IsOpen() const { return renderer_ != nullptr; }
+
+    // One pass of the loop. forced: run the game's frame even while in the background.
+    void Frame(bool forced = false);
+    // The window was closed, or the game asked to quit.
+    bool ShouldQuit() const;
+    // Minimised or in the background.
+    bool InBackground() const { return background_; }
+
+    // The current frame as a PNG; false with the reason.
+    bool Screenshot(const std::string& path, std::string* error = nullptr);
+    // The current frame's pixels, rows top to bottom.
+    backend::Image Capture();
+    // Where F12 writes: the save folder (else the working folder), a fresh name each time.
+    std::string NextScreenshotPath() const;
+
+    backend::Window& Window() { return window_; }
+    backend::Renderer& Renderer() { return *renderer_; }
+    InputRouter& Input() { return input_; }
+    const UiBridge& Ui() const { return ui_; }
+    const AdOverlay& Overlay() const { return overlay_; }
+    const UiView& View() const { return view_; }
+    const backend::RenderFrame& LastFrame() const { return frame_; }
+    backend::Audio& Audio() { return audio_; }
+    AudioBridge* Sound() { return sound_.get(); }
+    long long FramesPresented() const { return presented_; }
+    // The step the next frame will advance the game by.
+    double NextStep() const { return nextStep_; }
+
+    // Runs once, right after the first frame is on screen.
+    std::function<void()> onFirstFrame;
+
+  private:
+    void Draw();
+    double TargetFps() const;
+
+    GameWindowConfig config_;
+    backend::Window window_;
+    std::unique_ptr<backend::Renderer> renderer_;
+    backend::Audio audio_;
+    std::shared_ptr<AudioBridge> sound_;
+    backend::FramePacer pacer_{60.0};
+    SceneBridge scene_;
+    UiBridge ui_;
+    AdOverlay overlay_;
+    InputRouter input_;
+    UiView view_;
+    backend::RenderFrame frame_;
+    bool drawn_ = false;
+    bool background_ = false;
+    bool appBackground_ = false;
+    bool quit_ = false;
+    double nextStep_ = 1.0 / 60.0;
+    double pacedFps_ = 0;
+    long long presented_ = 0;
+};
+
+}  // namespace ironmane::real
