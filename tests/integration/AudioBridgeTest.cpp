@@ -1,0 +1,55 @@
+// Sound sources on the mixer's channels, with the dummy driver: the channels play and finish in
+// real time, nothing is heard.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "IntegrationSupport.h"
+#include "app/real/AudioBridge.h"
+
+namespace ironmane::real::test {
+namespace {
+
+TEST(AudioBridgeTest, EachSourceStopsOnlyItsOwnSound) {
+    (void)SharedWindow();  // the headless drivers are chosen there
+    backend::Audio audio;
+    audio.Open();
+    if (!audio.Mixing()) GTEST_SKIP() << "no mixer";
+    AudioBridge bridge(audio);
+    const int a = 0, b = 0, music = 0, later = 0;  // stand-ins for four sources
+
+    bridge.Play(&a, "click", 1.0f, false);
+    bridge.Play(&b, "alarm", 1.0f, true);
+    int chA = bridge.ChannelOf(&a), chB = bridge.ChannelOf(&b);
+    ASSERT_GT(chA, 0);
+    ASSERT_GT(chB, 0);
+    EXPECT_NE(chA, chB);
+
+    bridge.Play(&music, "music", 0.5f, true);
+    EXPECT_TRUE(audio.MusicPlaying());
+    EXPECT_EQ(bridge.ChannelOf(&music), -1) << "music has its own channel";
+
+    // a's click ends by itself; its channel goes to the next sound that asks.
+    for (int i = 0; i < 200 && audio.IsPlaying(chA); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(audio.IsPlaying(chA));
+    bridge.Play(&later, "alarm", 1.0f, true);
+    int chLater = bridge.ChannelOf(&later);
+    ASSERT_GT(chLater, 0);
+    // Stopping a source whose sound has ended must not stop what plays there now.
+    bridge.Stop(&a);
+    EXPECT_TRUE(audio.IsPlaying(chLater));
+    EXPECT_EQ(bridge.ChannelOf(&a), -1);
+
+    bridge.Stop(&b);
+    EXPECT_FALSE(audio.IsPlaying(chB));
+    EXPECT_TRUE(audio.IsPlaying(chLater));
+    EXPECT_TRUE(audio.MusicPlaying());
+    bridge.Stop(&music);
+    EXPECT_FALSE(audio.MusicPlaying());
+    audio.Close();
+}
+
+}  // namespace
+}  // namespace ironmane::real::test
