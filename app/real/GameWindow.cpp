@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -45,9 +46,29 @@ std::string ScreenshotCommand(const iron::Console::Line& l) {
     return "ok";
 }
 
-void RegisterScreenshotCommand() {
-    iron::AppHooks::AddStartHook(
-        [] { iron::Console::AddCommand("screenshot", ScreenshotCommand); });
+// `tap X Y`: a left click at a point of the 1280x720 reference screen, sent through the
+// window's own event queue, so it takes the player's path (overlay, topmost control, release
+// on the same control). It lands in the next frame.
+std::string TapCommand(const iron::Console::Line& l) {
+    GameWindow* w = GameWindow::Current();
+    if (!w || !w->IsOpen()) return "error: no window";
+    const char* usage = "error: usage: tap X Y (reference pixels, 1280x720)";
+    if (l.words.size() != 2) return usage;
+    float xy[2];
+    for (int i = 0; i < 2; ++i) {
+        char* end = nullptr;
+        xy[i] = std::strtof(l.words[size_t(i)].c_str(), &end);
+        if (!end || *end || !std::isfinite(xy[i])) return usage;
+    }
+    w->PushTap({xy[0], xy[1]});
+    return "ok";
+}
+
+void RegisterWindowCommands() {
+    iron::AppHooks::AddStartHook([] {
+        iron::Console::AddCommand("screenshot", ScreenshotCommand);
+        iron::Console::AddCommand("tap", TapCommand);
+    });
 }
 
 }  // namespace
@@ -218,6 +239,26 @@ bool GameWindow::Screenshot(const std::string& path, std::string* error) {
     return true;
 }
 
+void GameWindow::PushTap(glm::vec2 reference) {
+    if (!IsOpen()) return;
+    glm::ivec2 win = window_.WindowSize(), drawable = window_.DrawableSize();
+    UiView view = UiView::Fit(drawable);
+    glm::vec2 p = view.offset + reference * view.scale;
+    if (drawable.x > 0 && drawable.y > 0) p *= glm::vec2(win) / glm::vec2(drawable);
+    for (bool down : {true, false}) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(window_.Native());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = int(std::lround(p.x));
+        e.button.y = int(std::lround(p.y));
+        SDL_PushEvent(&e);
+    }
+}
+
 std::string GameWindow::NextScreenshotPath() const {
     namespace fs = std::filesystem;
     const std::string& save = iron::AppConfig::Get().saveDir;
@@ -234,6 +275,6 @@ std::string GameWindow::NextScreenshotPath() const {
     return p.string();
 }
 
-IRON_REGISTER_CLASSES(RegisterScreenshotCommand);
+IRON_REGISTER_CLASSES(RegisterWindowCommands);
 
 }  // namespace ironmane::real

@@ -70,6 +70,8 @@ class GameWindow {
     bool Screenshot(const std::string& path, std::string* error = nullptr);
     // The current frame's pixels, rows top to bottom.
     backend::Image Capture();
+    // A left click at a reference point, queued as the window's own events for the next frame.
+    void PushTap(glm::vec2 reference);
     // Where F12 writes: the save folder (else the working folder), a fresh name each time.
     std::string NextScreenshotPath() const;
 
