@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "app/real/ConsoleLines.h"
 #include "app/real/GameWindow.h"
+#include "backend/Text.h"
 #include "engine/Engine.h"
 #include "engine/automation/Console.h"
 #endif
@@ -32,11 +34,6 @@ int RunWindowed(const Options& o) {
             return 2;
         }
     }
-    if (auto err = StartGame(o); !err.empty()) {
-        std::fprintf(stderr, "ironmane: %s\n", err.c_str());
-        return 1;
-    }
-
     // The window lives until the process ends: taking the GL context down makes EGL unload
     // Mesa's driver, whose last allocations then look leaked to the sanitizers' leak check.
     // Held by a static, it stays reachable; at the end of the run it only hides and falls
@@ -45,11 +42,31 @@ int RunWindowed(const Options& o) {
     real::GameWindow& window = *kWindow;
     real::GameWindowConfig config;
     config.fullscreen = o.fullscreen;
+    // The game starts (store, content, first scene) while the window and the renderer open:
+    // neither side touches the other's state until the thread is joined, and the player waits
+    // for the longer of the two instead of both. The window opens hidden and shows once the
+    // game has started, so a game that cannot start never flashes one.
+    config.hidden = true;
+    config.openUrls = o.script.empty() && !o.console;
+    std::string startError;
+    std::thread starter([&o, &startError] {
+        startError = StartGame(o);
+        // The fonts load on first use; here they load while the renderer builds.
+        iron::backend::MeasureText("Ironmane", 28.0f, 0.0f, false);
+        iron::backend::MeasureText("Ironmane", 28.0f, 0.0f, true);
+    });
     std::string why;
-    if (!window.Open(config, &why)) {
+    bool opened = window.Open(config, &why);
+    starter.join();
+    if (!startError.empty()) {
+        std::fprintf(stderr, "ironmane: %s\n", startError.c_str());
+        return 1;
+    }
+    if (!opened) {
         std::fprintf(stderr, "ironmane: %s; --headless runs without a window\n", why.c_str());
         return 1;
     }
+    window.Show();
     // Start-up timing scripts wait for this line; it stays off stdout otherwise, where the
     // console's answers go.
     const char* marker = std::getenv("IRONMANE_MARK_FIRST_FRAME");

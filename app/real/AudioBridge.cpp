@@ -27,6 +27,7 @@ void AudioBridge::Play(const void* source, const std::string& clip, float volume
     if (clip == kMusic) {
         if (musicSource_ != source) Stop(source);
         musicSource_ = source;
+        musicVolume_ = volume;
         audio_.PlayMusic(volume);
         return;
     }
@@ -36,8 +37,16 @@ void AudioBridge::Play(const void* source, const std::string& clip, float volume
     }
     // A source plays one clip at a time: playing again starts over.
     Stop(source);
+    if (loop) loops_[source] = {clip, volume};
     int ch = audio_.Play(clip, -1, volume, loop);
     if (ch >= 0) Claim(ch, source);
+}
+
+void AudioBridge::MixerOpened() {
+    if (musicSource_) audio_.PlayMusic(musicVolume_);
+    auto loops = loops_;
+    for (const auto& [source, l] : loops)
+        if (ChannelOf(source) < 0) Play(source, l.clip, l.volume, true);
 }
 
 void AudioBridge::PlayOneShot(const void*, const std::string& clip, float volume) {
@@ -56,6 +65,7 @@ void AudioBridge::Stop(const void* source) {
         musicSource_ = nullptr;
         return;
     }
+    loops_.erase(source);
     auto it = channelOf_.find(source);
     if (it == channelOf_.end()) return;
     int ch = it->second;
@@ -68,9 +78,11 @@ void AudioBridge::Stop(const void* source) {
 
 void AudioBridge::SetVolume(const void* source, float volume) {
     if (source && source == musicSource_) {
+        musicVolume_ = volume;
         audio_.SetMusicVolume(volume);
         return;
     }
+    if (auto it = loops_.find(source); it != loops_.end()) it->second.volume = volume;
     int ch = ChannelOf(source);
     if (ch > 0 && owner_[ch] == source) audio_.SetVolume(ch, volume);
 }

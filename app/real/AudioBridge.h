@@ -28,6 +28,11 @@ class AudioBridge : public iron::AudioSink {
     // listener is paused or the app is in the background.
     void Sync(bool background);
 
+    // The mixer has just opened: what was asked to play on and on before it could (the music,
+    // looping sounds) starts now. One-shots asked for meanwhile are gone, as they would have
+    // ended anyway.
+    void MixerOpened();
+
     // The effect channel a source plays on now, or -1.
     int ChannelOf(const void* source) const;
     const void* MusicSource() const { return musicSource_; }
@@ -38,6 +43,12 @@ class AudioBridge : public iron::AudioSink {
     std::unordered_map<const void*, int> channelOf_;
     const void* owner_[backend::Audio::kChannels] = {};
     const void* musicSource_ = nullptr;
+    float musicVolume_ = 1.0f;
+    struct Loop {
+        std::string clip;
+        float volume = 1.0f;
+    };
+    std::unordered_map<const void*, Loop> loops_;
     float master_ = -1.0f;
     bool paused_ = false;
 };

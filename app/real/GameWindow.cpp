@@ -4,14 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
 
 #include "engine/AppConfig.h"
 #include "engine/Audio.h"
+#include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Registrar.h"
@@ -105,15 +106,36 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
         window_.Close();
         return false;
     }
-    iron::Log::Write("window: " + window_.VideoDriver() + ", " + window_.GlDescription());
     sound_ = std::make_shared<AudioBridge>(audio_);
-    // Without a device the mixer logs one line and everything stays silent but safe.
-    if (config.audio) audio_.Open();
-    iron::AudioSink::Install(sound_);
     pacedFps_ = 0;
-    nextStep_ = config.fixedStep > 0 ? config.fixedStep : 1.0 / TargetFps();
-    CurrentSlot() = this;
+    started_ = false;
+    // Nothing here touches the engine: the game may still be starting on another thread (see
+    // Windowed.cpp). The first Frame joins the two.
     return true;
+}
+
+void GameWindow::FirstFrame() {
+    started_ = true;
+    CurrentSlot() = this;
+    iron::Log::Write("window: " + window_.VideoDriver() + ", " + window_.GlDescription());
+    // Sources may play from the first frame; until the mixer opens the bridge remembers the
+    // music and the looping sounds.
+    iron::AudioSink::Install(sound_);
+    nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : 1.0 / TargetFps();
+    if (config_.openUrls) {
+        // Device::OpenURL has already refused anything but a web page.
+        iron::Device::urlOpener = [](const std::string& url) {
+            if (SDL_OpenURL(url.c_str()) != 0)
+                iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
+        };
+    }
+}
+
+void GameWindow::OpenMixer() {
+    audioOpened_ = true;
+    // Without a device the mixer logs one line and everything stays silent but safe.
+    audio_.Open();
+    sound_->MixerOpened();
 }
 
 void GameWindow::Close() {
@@ -124,6 +146,12 @@ void GameWindow::Close() {
     renderer_.reset();
     window_.Close();
     drawn_ = false;
+    started_ = false;
+    audioOpened_ = false;
+}
+
+void GameWindow::Show() {
+    if (window_.Native()) SDL_ShowWindow(window_.Native());
 }
 
 void GameWindow::Hide() {
@@ -143,6 +171,7 @@ double GameWindow::TargetFps() const {
 
 void GameWindow::Frame(bool forced) {
     if (!IsOpen()) return;
+    if (!started_) FirstFrame();
     const backend::WindowEvents& ev = window_.PollEvents();
     if (ev.quitRequested) quit_ = true;
     bool wasBackground = background_;
@@ -187,6 +216,9 @@ void GameWindow::Frame(bool forced) {
                          " ms after start");
         if (onFirstFrame) onFirstFrame();
     }
+    // The mixer synthesises every clip when it opens, which takes longer than the first frame
+    // itself: the player sees the game first, and hears it a frame later.
+    if (config_.audio && !audioOpened_) OpenMixer();
 
     double fps = config_.pace ? TargetFps() : 0.0;
     if (fps != pacedFps_) {

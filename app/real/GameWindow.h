@@ -35,6 +35,9 @@ struct GameWindowConfig {
     bool pace = true;
     // Above 0, every frame advances the game by this step instead of the measured time.
     double fixedStep = 0;
+    // Pages the game opens (store, social) go to the system's browser; off for automation runs,
+    // which only record them.
+    bool openUrls = false;
 };
 
 class GameWindow {
@@ -51,9 +54,12 @@ class GameWindow {
     // The open window, for the console's screenshot command; nullptr when none is open.
     static GameWindow* Current();
 
-    // Opens the window, the renderer and (when asked) the sound. False with the reason.
+    // Opens the window and the renderer; the sound opens right after the first frame is on
+    // screen. False with the reason.
     bool Open(const GameWindowConfig& config = {}, std::string* error = nullptr);
     void Close();
+    // Puts a window opened hidden on the screen.
+    void Show();
     // Takes the window off the screen and stops its sound, keeping the GL context (the end of
     // the run: see Windowed.cpp).
     void Hide();
@@ -92,6 +98,8 @@ class GameWindow {
     std::function<void()> onFirstFrame;
 
   private:
+    void FirstFrame();
+    void OpenMixer();
     void Draw();
     double TargetFps() const;
 
@@ -108,6 +116,8 @@ class GameWindow {
     UiView view_;
     backend::RenderFrame frame_;
     bool drawn_ = false;
+    bool started_ = false;
+    bool audioOpened_ = false;
     bool background_ = false;
     bool appBackground_ = false;
     bool quit_ = false;

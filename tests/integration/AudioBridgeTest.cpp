@@ -51,5 +51,30 @@ TEST(AudioBridgeTest, EachSourceStopsOnlyItsOwnSound) {
     audio.Close();
 }
 
+TEST(AudioBridgeTest, MusicAndLoopsAskedForBeforeTheMixerOpensStartWithIt) {
+    (void)SharedWindow();
+    backend::Audio audio;  // not open yet: the window opens it after the first frame
+    AudioBridge bridge(audio);
+    const int music = 0, wind = 0, click = 0, stopped = 0;
+    bridge.Play(&music, "music", 0.6f, true);
+    bridge.Play(&wind, "alarm", 1.0f, true);
+    bridge.Play(&stopped, "bell", 1.0f, true);
+    bridge.Stop(&stopped);
+    bridge.Play(&click, "click", 1.0f, false);
+    EXPECT_EQ(bridge.ChannelOf(&wind), -1);
+
+    audio.Open();
+    if (!audio.Mixing()) GTEST_SKIP() << "no mixer";
+    bridge.MixerOpened();
+    EXPECT_TRUE(audio.MusicPlaying());
+    int ch = bridge.ChannelOf(&wind);
+    ASSERT_GT(ch, 0);
+    EXPECT_TRUE(audio.IsPlaying(ch));
+    EXPECT_EQ(audio.ChannelClip(ch), "alarm");
+    EXPECT_EQ(bridge.ChannelOf(&stopped), -1) << "a source stopped meanwhile stays quiet";
+    EXPECT_EQ(bridge.ChannelOf(&click), -1) << "a one-off sound is not played late";
+    audio.Close();
+}
+
 }  // namespace
 }  // namespace ironmane::real::test
