@@ -66,8 +66,7 @@ backend::UiDraw TextDraw(const backend::PixelRect& r, const iron::Text& t, float
 // The caret sits after the last letter of the field's text, as its label lays it out.
 void AddCaret(const iron::InputField& field, const UiView& view, double now, glm::vec4 tint,
               std::vector<backend::UiDraw>& out) {
-    // Half a second on, half off, from the moment of focus is not tracked: a steady phase reads
-    // the same to the player.
+    // Blinks: half a second on, half a second off.
     if (std::fmod(now, 1.0) >= 0.5) return;
     const iron::Text* label = field.textComponent.get();
     const iron::Object* where = label ? label->GetObject() : field.GetObject();
