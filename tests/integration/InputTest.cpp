@@ -223,5 +223,61 @@ TEST_F(InputTest, KeysBecomeTheGamesKeysAndAxes) {
     Frames(1);
 }
 
+TEST_F(InputTest, ControllerAPressesTheFirstButtonATapCouldReach) {
+    int under = 0, dialog = 0, later = 0;
+    iron::Object* canvas = MakeCanvas();
+    auto button = [&](const char* name, float x, int& count) {
+        iron::Object* o = MakeRect(canvas, name, x, 300, 200, 100);
+        AddImage(o, {0.8f, 0.5f, 0.2f, 1});
+        o->AddComponent<iron::Button>()->listeners.push_back([&count] { ++count; });
+        return o;
+    };
+    button("Under", 100, under);
+    AddImage(MakeRect(canvas, "Dim", 0, 0, 1280, 720), {0, 0, 0, 0.6f});
+    button("Ok", 500, dialog);
+    button("Cancel", 800, later);
+    Frames(1);
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    e.cbutton.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    e.type = SDL_CONTROLLERBUTTONUP;
+    e.cbutton.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_EQ(under, 0) << "covered by the dim layer";
+    EXPECT_EQ(dialog, 1);
+    EXPECT_EQ(later, 0);
+}
+
+TEST_F(InputTest, InTheBackgroundTheGameWaits) {
+    MakeCanvas();
+    Frames(1);
+    auto& e = iron::Engine::Get();
+    auto push = [](Uint32 type) {
+        SDL_Event ev;
+        SDL_zero(ev);
+        ev.type = type;
+        SDL_PushEvent(&ev);
+    };
+    push(SDL_APP_WILLENTERBACKGROUND);
+    Frames(1);
+    ASSERT_TRUE(SharedWindow()->InBackground());
+    long long frames = e.time.frameCount;
+    double time = e.time.unscaledTime;
+    Frames(2);
+    EXPECT_EQ(e.time.frameCount, frames) << "no game frames run in the background";
+    EXPECT_EQ(e.time.unscaledTime, time);
+    // The console's own frames still run, so a script never hangs on a hidden window.
+    SharedWindow()->Frame(true);
+    EXPECT_EQ(e.time.frameCount, frames + 1);
+    push(SDL_APP_DIDENTERFOREGROUND);
+    Frames(1);
+    EXPECT_FALSE(SharedWindow()->InBackground());
+    EXPECT_EQ(e.time.frameCount, frames + 2);
+}
+
 }  // namespace
 }  // namespace ironmane::real::test
