@@ -53,6 +53,11 @@ std::string AdOverlay::NetworkTitle(const std::string& network) {
     return network;
 }
 
+bool AdOverlay::FullScreenShowing() {
+    sdk::AdPlatform* platform = sdk::AdPlatform::Current();
+    return platform && platform->FullScreen().has_value();
+}
+
 void AdOverlay::Refresh(const UiView& view) {
     view_ = view;
     ad_.reset();

@@ -22,8 +22,10 @@ class AdOverlay {
     void Refresh(const UiView& view);
     void Draw(std::vector<backend::UiDraw>& out) const;
 
-    // A full-screen ad covers the game.
+    // A full-screen ad covers the game (as last refreshed).
     bool Blocking() const { return ad_.has_value(); }
+    // A full-screen ad is up right now, also one opened since the last refresh.
+    static bool FullScreenShowing();
     // The overlay owns this drawable pixel (a full-screen ad anywhere, or a banner strip).
     bool Covers(glm::vec2 drawablePixel) const;
     // A tap went down here; it closes the ad when it lands on the close control. True when the

@@ -102,7 +102,7 @@ void InputRouter::Process(const backend::WindowEvents& ev, const UiView& view, c
     if (ev.windowSize.x > 0 && ev.windowSize.y > 0)
         toDrawable = glm::vec2(ev.drawableSize) / glm::vec2(ev.windowSize);
 
-    if (overlay.Blocking()) {
+    if (overlay.Blocking() || AdOverlay::FullScreenShowing()) {
         // The ad owns the screen: the game sees no keys, axes or taps, and nothing it held
         // stays pressed.
         if (!contacts_.empty()) {
@@ -140,7 +140,7 @@ void InputRouter::Process(const backend::WindowEvents& ev, const UiView& view, c
                 break;
         }
         // A tap may have opened an ad (a rewarded-video button): the rest waits for it.
-        if (overlay.Blocking()) break;
+        if (AdOverlay::FullScreenShowing()) break;
     }
 
     bool typing = focused_.get() != nullptr;
@@ -178,10 +178,11 @@ void InputRouter::Down(int64_t key, bool primary, glm::vec2 drawable, const UiVi
         return;
     }
     const HitTarget* hit = ui.HitAt(ref);
+    // A tap anywhere but on the field being edited ends the edit. Its actions may change the
+    // interface, so what lies under the tap is read afterwards, through its references.
+    if (focused_ && (!hit || hit->control.get() != focused_.get())) Unfocus(true, window);
     c.hit = hit ? hit->object.get() : nullptr;
     iron::Selectable* control = hit ? hit->control.get() : nullptr;
-    // A tap anywhere but on the field being edited ends the edit.
-    if (focused_ && control != focused_.get()) Unfocus(true, window);
 
     for (size_t i = 0; i < handlers_.size(); ++i) {
         if (handlers_[i].down && handlers_[i].down({key, ref, {0, 0}, c.hit})) {

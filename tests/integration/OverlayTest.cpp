@@ -43,7 +43,9 @@ TEST_F(OverlayTest, FullScreenAdTakesInputUntilClosed) {
     platform_->Pump(0);
     ASSERT_TRUE(ad->Show());
     platform_->Pump(0);
-    Frames(1);
+    // The very next frame's taps already meet the ad, though it was not drawn yet.
+    Tap({600, 350});
+    EXPECT_EQ(presses, 1);
     ASSERT_TRUE(SharedWindow()->Overlay().Blocking());
 
     Rgb covered = PixelAt(Capture(), {600, 350});
