@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 
 #include <cstdio>
+#include <atomic>
 #include <mutex>
 
 namespace iron {
@@ -10,7 +11,7 @@ struct LogState {
     std::mutex mutex;
     std::vector<std::string> lines;
     size_t taken = 0;
-    bool echo = false;
+    std::atomic<bool> echo{false};
 };
 LogState& State() {
     static LogState s;

@@ -38,7 +38,9 @@ std::string TwoDigits(float value) {
     float whole = std::floor(value);
     if (!(whole > 0.0f)) whole = 0.0f;  // never below 0, NaN included
     long long n = static_cast<long long>(std::fmin(whole, 1e9f));
-    return (n < 10 ? "0" : "") + std::to_string(n);
+    std::string digits = std::to_string(n);
+    if (n < 10) digits.insert(digits.begin(), '0');
+    return digits;
 }
 
 // Reports a level milestone with the level counted from 1, as the players see it.
@@ -57,6 +59,11 @@ void GameStateManager::Awake() {
 void GameStateManager::OnEnable() {
     InitializeSettings();
     isSkippedCutScene = false;
+}
+
+void GameStateManager::OnDestroy() {
+    // The gameplay scene asks for 30 frames a second; the other scenes run at the usual 60.
+    iron::Time().targetFrameRate = 60;
 }
 
 void GameStateManager::Start() {

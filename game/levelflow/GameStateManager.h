@@ -90,6 +90,7 @@ class GameStateManager : public iron::Component {
     void Awake() override;
     void OnEnable() override;
     void Start() override;
+    void OnDestroy() override;
     void Update() override;
 
     // Taking over a level (called by the level's LevelManager before its first frame).

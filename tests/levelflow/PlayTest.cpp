@@ -214,3 +214,12 @@ TEST_F(LevelFlowTest, GenericShowAndHideActions) {
 }
 
 }  // namespace
+
+TEST_F(LevelFlowTest, ALevelAsksForThirtyFramesAndLeavingItGivesTheUsualSixtyBack) {
+    StartLevel(0);
+    Seconds(0.1);
+    EXPECT_EQ(iron::Time().targetFrameRate, 30);
+    iron::Engine::Get().Destroy(GameStateManager::instance->GetObject());
+    Seconds(0.1);
+    EXPECT_EQ(iron::Time().targetFrameRate, 60) << "the menus must not stay at the level's rate";
+}
