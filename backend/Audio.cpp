@@ -326,7 +326,12 @@ bool Audio::Open() {
     if (silent_) LogSilentOnce("no output device (the \"" + d + "\" driver)");
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(1);  // channel 0 is never handed out to effects
-    for (const std::string& name : ClipNames()) {
+    // The long music first: its working track is freed before the effects pile up, so the
+    // peak of memory is the clips themselves rather than the clips plus that track.
+    std::vector<std::string> order = ClipNames();
+    std::stable_partition(order.begin(), order.end(),
+                          [](const std::string& n) { return n == "music"; });
+    for (const std::string& name : order) {
         Loaded l;
         l.clip = Synthesize(name, 44100);
         l.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(l.clip.samples.data()),

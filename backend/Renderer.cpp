@@ -324,6 +324,7 @@ struct Renderer::Gpu {
             cameraPos, fogOn, fogColor, fogRange, specular, shadows, shadowTexel, softShadows;
     } mesh{};
     GLint depthViewProj = -1;
+    bool depthFailed = false;
     GLint uiScreen = -1;
 };
 
@@ -416,12 +417,16 @@ QualitySettings SettingsFor(int quality) {
 
 }  // namespace
 
-Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {
+Renderer::Renderer() : Renderer(SpriteLibrary()) {}
+
+Renderer::Renderer(SpriteLibrary sprites)
+    : gpu_(std::make_unique<Gpu>()), sprites_(std::move(sprites)) {
     Gpu& g = *gpu_;
+    // The shadow program is linked on the first frame that casts shadows: the lower quality
+    // levels, where most players stay, never need it.
     g.meshProgram = Link(kMeshVs, kMeshFs, "mesh");
-    g.depthProgram = Link(kDepthVs, kDepthFs, "shadow");
     g.uiProgram = Link(kUiVs, kUiFs, "interface");
-    ok_ = g.meshProgram && g.depthProgram && g.uiProgram;
+    ok_ = g.meshProgram && g.uiProgram;
     if (!ok_) return;
 
     GLuint p = g.meshProgram;
@@ -436,7 +441,6 @@ Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {
     glUseProgram(p);
     glUniform1i(g.mesh.texture, 0);
     glUniform1i(g.mesh.shadowMap, 1);
-    g.depthViewProj = glGetUniformLocation(g.depthProgram, "uViewProj");
     glUseProgram(g.uiProgram);
     g.uiScreen = glGetUniformLocation(g.uiProgram, "uScreen");
     glUniform1i(glGetUniformLocation(g.uiProgram, "uSprites"), 0);
@@ -456,7 +460,8 @@ Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {
     Image white(1, 1);
     std::fill(white.rgba.begin(), white.rgba.end(), uint8_t(255));
     g.white = MakeTexture(white, false, true);
-    g.spriteAtlas = MakeTexture(sprites_.Atlas(), false, false);
+    // Uploaded, the atlas lives in the driver; a second copy here would only cost memory.
+    g.spriteAtlas = MakeTexture(sprites_.TakeAtlas(), false, false);
 
     glGenTextures(1, &g.glyphAtlas);
     glBindTexture(GL_TEXTURE_2D, g.glyphAtlas);
@@ -625,7 +630,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     }
 
     glm::mat4 lightViewProj(1.0f);
-    bool shadows = q.shadows && !casters.empty();
+    bool shadows = q.shadows && !casters.empty() && LinkShadowProgram();
     if (shadows) {
         glm::vec3 dir = frame.light.direction;
         dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : glm::vec3(0, -1, 0);
@@ -707,6 +712,20 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     glBindVertexArray(0);
 
     UiPass(frame, width_, height_);
+}
+
+bool Renderer::LinkShadowProgram() {
+    Gpu& g = *gpu_;
+    if (g.depthProgram) return true;
+    if (g.depthFailed) return false;
+    g.depthProgram = Link(kDepthVs, kDepthFs, "shadow");
+    if (!g.depthProgram) {
+        // Logged by Link; the scene is drawn without shadows rather than asking again each frame.
+        g.depthFailed = true;
+        return false;
+    }
+    g.depthViewProj = glGetUniformLocation(g.depthProgram, "uViewProj");
+    return true;
 }
 
 void Renderer::ShadowPass(std::vector<Item>& casters, const glm::mat4& lightViewProj, int mapSize) {
@@ -933,7 +952,7 @@ void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
     };
 
     const SpriteInfo* white = sprites_.Find("white");
-    const float atlasSize = float(sprites_.Atlas().width);
+    const float atlasSize = float(sprites_.AtlasSize());
     glm::vec4 whiteUv(white->uv.x + 4 / atlasSize, white->uv.y + 4 / atlasSize,
                       white->uv.x + 4 / atlasSize, white->uv.y + 4 / atlasSize);
 

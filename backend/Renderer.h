@@ -31,6 +31,8 @@ struct RenderStats {
 class Renderer {
   public:
     Renderer();
+    // With sprites drawn beforehand, e.g. on another thread while the window opened.
+    explicit Renderer(SpriteLibrary sprites);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -60,6 +62,8 @@ class Renderer {
     void ShadowPass(std::vector<Item>& casters, const glm::mat4& lightViewProj, int mapSize);
     void MeshPass(const std::vector<Item>& items);
     void UiPass(const RenderFrame& frame, int width, int height);
+
+    bool LinkShadowProgram();
 
     bool ok_ = false;
     int width_ = 0, height_ = 0;

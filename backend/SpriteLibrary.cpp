@@ -726,6 +726,7 @@ const std::vector<std::string>& SpriteLibrary::Names() {
 
 SpriteLibrary::SpriteLibrary() {
     const int atlasSize = 1024, pad = 2;
+    atlasSize_ = atlasSize;
     atlas_ = Image(atlasSize, atlasSize);
     // Transparent white, as in the canvas, so bilinear filtering at the edges stays white.
     for (size_t i = 0; i < atlas_.rgba.size(); i += 4)
@@ -790,7 +791,7 @@ const SpriteInfo* SpriteLibrary::Find(const std::string& name) const {
 
 Image SpriteLibrary::Extract(const std::string& name) const {
     const SpriteInfo* s = Find(name);
-    if (!s) return {};
+    if (!s || atlas_.rgba.empty()) return {};
     Image out(s->width, s->height);
     for (int y = 0; y < s->height; ++y)
         for (int x = 0; x < s->width; ++x)

@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "backend/Image.h"
@@ -35,12 +36,19 @@ class SpriteLibrary {
     static const std::vector<std::string>& Names();
     // Nothing for an unknown name.
     const SpriteInfo* Find(const std::string& name) const;
+    // The atlas pixels; empty once TakeAtlas has handed them over.
     const Image& Atlas() const { return atlas_; }
-    // A single sprite cut out of the atlas (tools, tests).
+    // Width and height of the square atlas in pixels, also after TakeAtlas.
+    int AtlasSize() const { return atlasSize_; }
+    // Moves the pixels out (to upload them), so no second copy stays in memory; the sprites'
+    // places stay known.
+    Image TakeAtlas() { return std::exchange(atlas_, Image()); }
+    // A single sprite cut out of the atlas (tools, tests); empty after TakeAtlas.
     Image Extract(const std::string& name) const;
 
   private:
     Image atlas_;
+    int atlasSize_ = 0;
     std::unordered_map<std::string, SpriteInfo> sprites_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "engine/AppConfig.h"
@@ -95,11 +96,14 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
     wc.hidden = config.hidden;
     wc.resizable = true;
     wc.f11TogglesFullscreen = true;
+    // The interface's sprites need no GL: they are drawn while the window and its context open.
+    std::future<backend::SpriteLibrary> sprites =
+        std::async(std::launch::async, [] { return backend::SpriteLibrary(); });
     if (!window_.Open(wc)) {
         if (error) *error = std::string("the window does not open: ") + SDL_GetError();
         return false;
     }
-    renderer_ = std::make_unique<backend::Renderer>();
+    renderer_ = std::make_unique<backend::Renderer>(sprites.get());
     if (!renderer_->Ok()) {
         if (error) *error = "the renderer's shaders do not build on this GL";
         renderer_.reset();

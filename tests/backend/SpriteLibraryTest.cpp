@@ -98,5 +98,22 @@ TEST(Sprites, ShapesHaveTheirHolesAndSides) {
     EXPECT_GT(c[0], c[2] + 80) << "the coin is gold";
 }
 
+// The renderer takes the pixels for upload; the sprites' places must survive that, since every
+// interface quad is mapped through them.
+TEST(Sprites, TakingTheAtlasKeepsThePlacesAndLeavesNoPixels) {
+    SpriteLibrary lib;
+    const SpriteInfo before = *lib.Find("coin");
+    Image atlas = lib.TakeAtlas();
+    EXPECT_EQ(atlas.width, lib.AtlasSize());
+    EXPECT_EQ(atlas.height, lib.AtlasSize());
+    EXPECT_EQ(atlas.rgba, Library().Atlas().rgba) << "the same pixels as a library kept whole";
+    EXPECT_TRUE(lib.Atlas().rgba.empty());
+    const SpriteInfo* after = lib.Find("coin");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->x, before.x);
+    EXPECT_EQ(after->uv, before.uv);
+    EXPECT_TRUE(lib.Extract("coin").Empty());
+}
+
 }  // namespace
 }  // namespace iron::backend
