@@ -4,6 +4,9 @@
 
 #ifdef IRONMANE_HAS_BACKEND
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <string>
 #include <thread>
@@ -54,6 +57,11 @@ int RunWindowed(const Options& o) {
         // The fonts load on first use; here they load while the renderer builds.
         iron::backend::MeasureText("Ironmane", 28.0f, 0.0f, false);
         iron::backend::MeasureText("Ironmane", 28.0f, 0.0f, true);
+        // Loading the content leaves many small blocks freed inside the heap; they go back to
+        // the system here, off the path to the first frame, instead of staying resident.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     });
     std::string why;
     bool opened = window.Open(config, &why);
