@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "engine/Log.h"
 
@@ -13,14 +15,18 @@ namespace {
 
 constexpr double kTau = 6.283185307179586;
 
-// A mono float track built up by adding voices, turned into stereo 16-bit at the end.
+// A mono float track built up by adding voices, turned into stereo 16-bit at the end. A float
+// takes the bytes of one stereo 16-bit frame, so the track lives in the clip's own buffer and
+// is turned into frames in place: the longest clip never needs twice its size.
 class Track {
   public:
     Track(int rate, double seconds)
-        : rate_(rate), s_(size_t(std::max(0.0, seconds) * rate), 0.0f) {}
+        : rate_(rate), size_(size_t(std::max(0.0, seconds) * rate)), buffer_(size_ * 2, 0) {
+        static_assert(sizeof(float) == 2 * sizeof(int16_t));
+        static_assert(std::numeric_limits<float>::is_iec559, "zero bytes must read as 0.0f");
+    }
     int Rate() const { return rate_; }
-    size_t Size() const { return s_.size(); }
-    float& operator[](size_t i) { return s_[i]; }
+    size_t Size() const { return size_; }
 
     // A voice from t0 for dur seconds: wave(phase in cycles) * envelope(time since start).
     // With wrap, what runs past the end continues at the start (seamless loops).
@@ -33,11 +39,11 @@ class Track {
         for (size_t i = 0; i < n; ++i) {
             double t = double(i) / rate_;
             size_t at = start + i;
-            if (at >= s_.size()) {
-                if (!wrap || s_.empty()) break;
-                at %= s_.size();
+            if (at >= size_) {
+                if (!wrap || size_ == 0) break;
+                at %= size_;
             }
-            s_[at] += float(gain * env(t) * wave(phase));
+            Put(at, Get(at) + float(gain * env(t) * wave(phase)));
             phase += freq(t) / rate_;
         }
     }
@@ -46,38 +52,49 @@ class Track {
         uint32_t seed = 0x9e3779b9u ^ uint32_t(t0 * 1000);
         double low = 0;
         size_t start = size_t(t0 * rate_);
-        for (size_t i = 0; i < size_t(dur * rate_) && start + i < s_.size(); ++i) {
+        for (size_t i = 0; i < size_t(dur * rate_) && start + i < size_; ++i) {
             seed = seed * 1664525u + 1013904223u;
             double white = double(seed >> 8) / double(1u << 24) * 2.0 - 1.0;
             low += (white - low) * (1.0 - smoothing);  // one-pole low-pass
-            s_[start + i] += float(gain * env(double(i) / rate_) * low);
+            Put(start + i, Get(start + i) + float(gain * env(double(i) / rate_) * low));
         }
     }
     // Scales to the given peak so every clip sits at a similar loudness without clipping.
     AudioClip Finish(const std::string& name, float peak, bool loops) {
         float m = 0;
-        for (float v : s_) m = std::max(m, std::abs(v));
+        for (size_t i = 0; i < size_; ++i) m = std::max(m, std::abs(Get(i)));
         float k = m > 0 ? peak / m : 0;
         AudioClip c;
         c.name = name;
         c.sampleRate = rate_;
         c.loops = loops;
-        c.samples.resize(s_.size() * 2);
         // Short fades at both ends avoid clicks (not for loops, whose ends meet).
-        size_t fade = loops ? 0 : std::min(s_.size() / 4, size_t(rate_ / 500));
-        for (size_t i = 0; i < s_.size(); ++i) {
+        size_t fade = loops ? 0 : std::min(size_ / 4, size_t(rate_ / 500));
+        // Front to back, each sample is read before its frame is written over it.
+        for (size_t i = 0; i < size_; ++i) {
             float g = k;
             if (fade && i < fade) g *= float(i) / float(fade);
-            if (fade && i >= s_.size() - fade) g *= float(s_.size() - 1 - i) / float(fade);
-            int16_t v = int16_t(std::lround(std::clamp(s_[i] * g, -1.0f, 1.0f) * 32767.0f));
-            c.samples[2 * i] = c.samples[2 * i + 1] = v;
+            if (fade && i >= size_ - fade) g *= float(size_ - 1 - i) / float(fade);
+            int16_t v = int16_t(std::lround(std::clamp(Get(i) * g, -1.0f, 1.0f) * 32767.0f));
+            buffer_[2 * i] = buffer_[2 * i + 1] = v;
         }
+        c.samples = std::move(buffer_);
+        buffer_.clear();
+        size_ = 0;
         return c;
     }
 
   private:
+    float Get(size_t i) const {
+        float v;
+        std::memcpy(&v, &buffer_[2 * i], sizeof v);
+        return v;
+    }
+    void Put(size_t i, float v) { std::memcpy(&buffer_[2 * i], &v, sizeof v); }
+
     int rate_;
-    std::vector<float> s_;
+    size_t size_;
+    std::vector<int16_t> buffer_;
 };
 
 double Sine(double p) {
