@@ -325,6 +325,25 @@ Audio::~Audio() {
     Close();
 }
 
+// The long music first: its working track is freed before the effects pile up, so the peak of
+// memory is the clips themselves rather than the clips plus that track.
+std::vector<std::pair<std::string, AudioClip>> Audio::SynthesizeAll() {
+    std::vector<std::string> order = ClipNames();
+    std::stable_partition(order.begin(), order.end(),
+                          [](const std::string& n) { return n == "music"; });
+    std::vector<std::pair<std::string, AudioClip>> made;
+    for (const std::string& name : order) made.emplace_back(name, Synthesize(name, 44100));
+    return made;
+}
+
+void Audio::PrepareClips() {
+    if (!prepared_.valid() && clips_.empty()) prepared_ = std::async(std::launch::async, &Audio::SynthesizeAll);
+}
+
+bool Audio::ClipsReady() const {
+    return !prepared_.valid() || prepared_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 bool Audio::Open() {
     if (started_) return !silent_;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -343,14 +362,11 @@ bool Audio::Open() {
     if (silent_) LogSilentOnce("no output device (the \"" + d + "\" driver)");
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(1);  // channel 0 is never handed out to effects
-    // The long music first: its working track is freed before the effects pile up, so the
-    // peak of memory is the clips themselves rather than the clips plus that track.
-    std::vector<std::string> order = ClipNames();
-    std::stable_partition(order.begin(), order.end(),
-                          [](const std::string& n) { return n == "music"; });
-    for (const std::string& name : order) {
+    std::vector<std::pair<std::string, AudioClip>> made =
+        prepared_.valid() ? prepared_.get() : SynthesizeAll();
+    for (auto& [name, clip] : made) {
         Loaded l;
-        l.clip = Synthesize(name, 44100);
+        l.clip = std::move(clip);
         l.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(l.clip.samples.data()),
                                     Uint32(l.clip.samples.size() * sizeof(int16_t)));
         clips_.emplace(name, std::move(l));

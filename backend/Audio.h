@@ -1,4 +1,7 @@
 #pragma once
+#include <chrono>
+#include <future>
+#include <utility>
 // Sound through SDL2_mixer. Every clip is synthesised in code when the mixer opens; no audio
 // files ship with the game. Channel 0 is the music's; effects play on channels 1..kChannels-1.
 //
@@ -86,8 +89,16 @@ class Audio {
     void SetMasterVolume(float volume);
     void PauseAll(bool paused);
 
+    // Starts synthesising every clip on another thread, so opening the mixer later does not
+    // hold up a frame; Open() takes what it made (or makes the clips itself without it).
+    void PrepareClips();
+    // Whether a prepared set of clips is ready (true when none was asked for).
+    bool ClipsReady() const;
+
   private:
     Mix_Chunk* Chunk(const std::string& clip);
+    static std::vector<std::pair<std::string, AudioClip>> SynthesizeAll();
+    std::future<std::vector<std::pair<std::string, AudioClip>>> prepared_;
     bool silent_ = true;
     bool mixing_ = false;
     bool started_ = false;

@@ -111,6 +111,7 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
         return false;
     }
     sound_ = std::make_shared<AudioBridge>(audio_);
+    if (config_.audio) audio_.PrepareClips();
     pacedFps_ = 0;
     started_ = false;
     // Nothing here touches the engine: the game may still be starting on another thread (see
@@ -220,9 +221,10 @@ void GameWindow::Frame(bool forced) {
                          " ms after start");
         if (onFirstFrame) onFirstFrame();
     }
-    // The mixer synthesises every clip when it opens, which takes longer than the first frame
-    // itself: the player sees the game first, and hears it a frame later.
-    if (config_.audio && !audioOpened_) OpenMixer();
+    // The clips are synthesised on another thread from the moment the window opens (it takes
+    // longer than the first frame): the mixer opens once they are there, so no frame waits for
+    // them and the player hears the game a few frames after seeing it.
+    if (config_.audio && !audioOpened_ && audio_.ClipsReady()) OpenMixer();
 
     double fps = config_.pace ? TargetFps() : 0.0;
     if (fps != pacedFps_) {
