@@ -85,14 +85,14 @@ float Smooth(float d, float w = 1.0f / N) {
     return std::clamp(0.5f + d / w, 0.0f, 1.0f);
 }
 
-struct Spec {
+struct PatternInfo {
     int colours;  // how many colours the pattern takes
     int defaultCount;
     std::function<Image(const std::vector<glm::vec4>&, int)> paint;
 };
 
-const std::vector<std::pair<std::string, Spec>>& Specs() {
-    static const std::vector<std::pair<std::string, Spec>> specs = {
+const std::vector<std::pair<std::string, PatternInfo>>& PatternTable() {
+    static const std::vector<std::pair<std::string, PatternInfo>> patterns = {
         {"solid",
          {1, 0,
           [](const std::vector<glm::vec4>& c, int) {
@@ -195,7 +195,7 @@ const std::vector<std::pair<std::string, Spec>>& Specs() {
               });
           }}},
     };
-    return specs;
+    return patterns;
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ std::optional<glm::vec4> ParseHexColor(const std::string& text) {
 const std::vector<std::string>& TextureLibrary::Patterns() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
-        for (const auto& [name, spec] : Specs()) n.push_back(name);
+        for (const auto& [name, info] : PatternTable()) n.push_back(name);
         return n;
     }();
     return names;
@@ -238,24 +238,24 @@ std::optional<Image> TextureLibrary::Generate(const std::string& name, std::stri
         if (name == shortName) return Generate(full, error);
 
     std::vector<std::string> parts = Split(name, ':');
-    const Spec* spec = nullptr;
-    for (const auto& [pattern, s] : Specs())
-        if (pattern == parts[0]) spec = &s;
-    if (!spec) return fail("unknown pattern \"" + parts[0] + "\"");
+    const PatternInfo* info = nullptr;
+    for (const auto& [pattern, s] : PatternTable())
+        if (pattern == parts[0]) info = &s;
+    if (!info) return fail("unknown pattern \"" + parts[0] + "\"");
 
     size_t args = parts.size() - 1;
-    size_t colours = size_t(spec->colours);
-    bool hasCount = spec->defaultCount > 0 && args == colours + 1;
+    size_t colours = size_t(info->colours);
+    bool hasCount = info->defaultCount > 0 && args == colours + 1;
     if (args != colours && !hasCount)
         return fail("\"" + parts[0] + "\" takes " + std::to_string(colours) + " colour(s)" +
-                    (spec->defaultCount > 0 ? " and an optional count" : ""));
+                    (info->defaultCount > 0 ? " and an optional count" : ""));
     std::vector<glm::vec4> cs;
     for (size_t i = 0; i < colours; ++i) {
         std::optional<glm::vec4> c = ParseHexColor(parts[1 + i]);
         if (!c) return fail("\"" + parts[1 + i] + "\" is not a colour like #rrggbb");
         cs.push_back(*c);
     }
-    int count = spec->defaultCount;
+    int count = info->defaultCount;
     if (hasCount) {
         const std::string& t = parts.back();
         if (t.empty() || t.size() > 3 ||
@@ -264,7 +264,7 @@ std::optional<Image> TextureLibrary::Generate(const std::string& name, std::stri
         count = std::stoi(t);
         if (count < 1 || count > N) return fail("\"" + t + "\" is not a count between 1 and 128");
     }
-    return spec->paint(cs, count);
+    return info->paint(cs, count);
 }
 
 const Image& TextureLibrary::Get(const std::string& name) {

@@ -31,7 +31,9 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-std::string Err(const std::string& why) { return "error: " + why; }
+std::string Err(const std::string& why) {
+    return "error: " + why;
+}
 
 // Splits arguments: JSON strings and arrays stay whole, everything else splits on blanks.
 std::vector<std::string> Tokenize(const std::string& s, std::string* error) {
@@ -104,12 +106,12 @@ struct Target {
 };
 
 // "Class" or "Class@ADDR".
-Target FindTarget(const std::string& spec, std::string* error) {
-    std::string cls = spec, addr;
-    size_t at = spec.find('@');
+Target FindTarget(const std::string& what, std::string* error) {
+    std::string cls = what, addr;
+    size_t at = what.find('@');
     if (at != std::string::npos) {
-        cls = spec.substr(0, at);
-        addr = spec.substr(at + 1);
+        cls = what.substr(0, at);
+        addr = what.substr(at + 1);
     }
     const ClassInfo* ci = Registry::Get().Find(cls);
     if (!ci) {
@@ -176,7 +178,9 @@ Console::Console() {
     runFrame = [this] { Engine::Get().RunFrame(frameSeconds); };
 }
 
-void Console::AddCommand(const std::string& name, Handler h) { Extra()[name] = std::move(h); }
+void Console::AddCommand(const std::string& name, Handler h) {
+    Extra()[name] = std::move(h);
+}
 
 std::string Console::Execute(const std::string& raw) {
     std::string line = Trim(raw);
@@ -199,7 +203,9 @@ std::string Console::Run(const Line& l) {
     const auto& w = l.words;
     const std::string& c = l.command;
     auto need = [&](size_t n) {
-        if (w.size() < n) throw std::runtime_error("usage: " + c + " needs " + std::to_string(n) + " argument(s)");
+        if (w.size() < n)
+            throw std::runtime_error("usage: " + c + " needs " + std::to_string(n) +
+                                     " argument(s)");
     };
     auto object = [&](const std::string& addr) {
         std::string err;
@@ -233,7 +239,8 @@ std::string Console::Run(const Line& l) {
     }
     if (c == "until") {
         need(2);
-        if (w[1] != "active" && w[1] != "inactive") return Err("usage: until ADDR active|inactive [MAXSECONDS]");
+        if (w[1] != "active" && w[1] != "inactive")
+            return Err("usage: until ADDR active|inactive [MAXSECONDS]");
         bool want = w[1] == "active";
         double maxSecs = w.size() > 2 ? std::stod(w[2]) : 30.0;
         double end = e.time.unscaledTime + maxSecs;
@@ -243,7 +250,8 @@ std::string Console::Run(const Line& l) {
         };
         while (state() != want) {
             if (e.time.unscaledTime >= end || e.QuitRequested())
-                return "fail: " + w[0] + " still " + (want ? "inactive" : "active") + " after " + FormatNumber(maxSecs) + " s";
+                return "fail: " + w[0] + " still " + (want ? "inactive" : "active") + " after " +
+                       FormatNumber(maxSecs) + " s";
             runFrame();
         }
         return "ok";
@@ -366,8 +374,11 @@ std::string Console::Run(const Line& l) {
         if (!err.empty()) return Err(err);
         std::vector<json> args;
         for (auto& tok : toks) args.push_back(ArgToJson(tok));
-        const OperationInfo* op = Registry::Get().FindOperation(t.info, w[1], static_cast<int>(args.size()));
-        if (!op) return Err(t.info->name + " has no operation " + w[1] + " taking " + std::to_string(args.size()) + " argument(s)");
+        const OperationInfo* op =
+            Registry::Get().FindOperation(t.info, w[1], static_cast<int>(args.size()));
+        if (!op)
+            return Err(t.info->name + " has no operation " + w[1] + " taking " +
+                       std::to_string(args.size()) + " argument(s)");
         LiveContext ctx;
         try {
             op->invoke(DeclaringClass(t.info, op)->castComponent(t.component), args, ctx);
@@ -378,21 +389,21 @@ std::string Console::Run(const Line& l) {
     }
     if (c == "get") {
         need(1);
-        const std::string& spec = w[0];
-        size_t statics = spec.find("::");
+        const std::string& query = w[0];
+        size_t statics = query.find("::");
         if (statics != std::string::npos) {
-            const ClassInfo* ci = Registry::Get().Find(spec.substr(0, statics));
-            if (!ci) return Err("unknown class " + spec.substr(0, statics));
-            const StaticInfo* s = ci->Static(spec.substr(statics + 2));
-            if (!s) return Err("no static " + spec.substr(statics + 2) + " on " + ci->name);
+            const ClassInfo* ci = Registry::Get().Find(query.substr(0, statics));
+            if (!ci) return Err("unknown class " + query.substr(0, statics));
+            const StaticInfo* s = ci->Static(query.substr(statics + 2));
+            if (!s) return Err("no static " + query.substr(statics + 2) + " on " + ci->name);
             return s->write().dump();
         }
-        size_t dot = spec.rfind('.');
+        size_t dot = query.rfind('.');
         if (dot == std::string::npos) return Err("usage: get Class[@ADDR].field");
         std::string err;
-        Target t = FindTarget(spec.substr(0, dot), &err);
+        Target t = FindTarget(query.substr(0, dot), &err);
         if (!t.component) return Err(err);
-        std::string field = spec.substr(dot + 1);
+        std::string field = query.substr(dot + 1);
         if (field == "enabled") return t.component->Enabled() ? "true" : "false";
         const FieldInfo* f = Registry::Get().FindField(t.info, field);
         if (!f) return Err("no field " + field + " on " + t.info->name);
@@ -429,7 +440,8 @@ std::string Console::Run(const Line& l) {
         if (sub == "get") {
             auto kind = Prefs::KindOf(key);
             if (kind == ValueKind::Int) return json(Prefs::GetInt(key)).dump();
-            if (kind == ValueKind::Float) return json(Codec<float>::Write(Prefs::GetFloat(key))).dump();
+            if (kind == ValueKind::Float)
+                return json(Codec<float>::Write(Prefs::GetFloat(key))).dump();
             if (kind == ValueKind::Text) return json(Prefs::GetString(key)).dump();
             std::string k = prefKindOf ? prefKindOf(key) : "";
             if (k == "float") return "0.0";
@@ -450,7 +462,8 @@ std::string Console::Run(const Line& l) {
             if (w[2] == "int") {
                 size_t used = 0;
                 long long v = std::stoll(value, &used);
-                if (used != value.size() || v < INT32_MIN || v > INT32_MAX) return Err("not a 32-bit integer: " + value);
+                if (used != value.size() || v < INT32_MIN || v > INT32_MAX)
+                    return Err("not a 32-bit integer: " + value);
                 Prefs::SetInt(key, static_cast<int>(v));
             } else if (w[2] == "float") {
                 Prefs::SetFloat(key, std::stof(value));
@@ -493,7 +506,9 @@ std::string Console::Run(const Line& l) {
         need(1);
         auto* s = Widget<AudioSource>(object(l.rest));
         if (!s) return Err("no sound source on " + l.rest);
-        return json{{"last", s->lastClip.empty() ? json(nullptr) : json(s->lastClip)}, {"plays", s->plays}}.dump();
+        return json{{"last", s->lastClip.empty() ? json(nullptr) : json(s->lastClip)},
+                    {"plays", s->plays}}
+            .dump();
     }
     if (c == "quit") {
         quit_ = true;
