@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct ClassInfo;
 //   OnDisable  each time active-and-enabled ends (also on destruction)
 //   OnDestroy  when the object or the component is destroyed, if Awake ran
 class Component : public Trackable {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -66,7 +67,7 @@ public:
     template <class T>
     T* GetComponent() const;
 
-private:
+  private:
     friend class Object;
     friend class Engine;
     friend class TreeBuilder;
@@ -78,8 +79,17 @@ private:
     bool inLists_ = false;  // counted as active and enabled
     bool destroyPending_ = false;
     int updateSlot_ = -1;
-    std::multimap<std::string, uint64_t> invokes_;  // name -> pending call id
-    std::vector<uint64_t> routines_;
+    // Pending calls and routines live aside, made on first use: most components never schedule
+    // anything, and keeping the component small keeps a frame's walk over many of them in cache.
+    struct Scheduled {
+        std::multimap<std::string, uint64_t> invokes;  // name -> pending call id
+        std::vector<uint64_t> routines;
+    };
+    std::unique_ptr<Scheduled> scheduled_;
+    Scheduled& Sched() {
+        if (!scheduled_) scheduled_ = std::make_unique<Scheduled>();
+        return *scheduled_;
+    }
 };
 
 }  // namespace iron

@@ -169,10 +169,11 @@ void Engine::RunInvokes() {
         invokeIndex_.erase(inv.id);
         invokes_.erase(it);
         if (inv.owner) {
-            auto range = inv.owner->invokes_.equal_range(inv.name);
+            auto& pending = inv.owner->Sched().invokes;
+            auto range = pending.equal_range(inv.name);
             for (auto r = range.first; r != range.second; ++r)
                 if (r->second == inv.id) {
-                    inv.owner->invokes_.erase(r);
+                    pending.erase(r);
                     break;
                 }
         }
@@ -398,7 +399,7 @@ void Engine::StopRoutine(uint64_t id) {
     routineIndex_.erase(f);
     r->dead = true;
     if (r->owner) {
-        auto& v = r->owner->routines_;
+        auto& v = r->owner->Sched().routines;
         v.erase(std::remove(v.begin(), v.end(), id), v.end());
     }
     r->owner = nullptr;
