@@ -124,12 +124,16 @@ void AdOverlay::Draw(std::vector<backend::UiDraw>& out) const {
     out.push_back(Label({0, cy + 145 * s, w, 30 * s}, "Test ad  \xC2\xB7  " + ad.unit, 20 * s,
                         {0.55f, 0.6f, 0.68f, 1.0f}));
     int secondsLeft = int(std::ceil(std::max(ad.secondsLeft, 0.0) - 1e-9));
-    if (ad.rewarded) {
-        std::string line = secondsLeft > 0 ? "Reward in " + std::to_string(secondsLeft) + " s"
-                                           : std::string("Reward earned");
+    // The player always sees how long the ad still runs, also when it may be closed at once.
+    std::string line;
+    if (ad.rewarded)
+        line = secondsLeft > 0 ? "Reward in " + std::to_string(secondsLeft) + " s"
+                               : std::string("Reward earned");
+    else if (secondsLeft > 0)
+        line = "Ends in " + std::to_string(secondsLeft) + " s";
+    if (!line.empty())
         out.push_back(
             Label({0, h - 90 * s, w, 50 * s}, line, 30 * s, {0.96f, 0.74f, 0.18f, 1}, true));
-    }
     const backend::PixelRect& c = countdown_;
     if (close_) {
         out.push_back(Rect(c, "circle", {0.0f, 0.0f, 0.0f, 0.6f}));
