@@ -14,7 +14,9 @@ std::set<std::pair<const Collider*, const Collider*>>& Touching() {
     return s;
 }
 
-glm::vec3 Abs(glm::vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+glm::vec3 Abs(glm::vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 glm::vec3 ClosestOnSegment(glm::vec3 a, glm::vec3 b, glm::vec3 p) {
     glm::vec3 ab = b - a;
@@ -99,7 +101,9 @@ float RayBox(glm::vec3 o, glm::vec3 d, glm::vec3 lo, glm::vec3 hi) {
 }
 }  // namespace
 
-void Collider::OnEnable() { Engine::Get().Colliders().push_back(this); }
+void Collider::OnEnable() {
+    Engine::Get().Colliders().push_back(this);
+}
 void Collider::OnDisable() {
     auto& v = Engine::Get().Colliders();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -117,16 +121,23 @@ glm::vec3 BoxCollider::WorldHalfExtents() const {
     return Abs(m[0]) * h.x + Abs(m[1]) * h.y + Abs(m[2]) * h.z;
 }
 
+// The object's scale through all its parents, unsigned.
+static glm::vec3 WorldScale(const Object* o) {
+    glm::vec3 s = Abs(o->localScale);
+    for (Object* p = o->Parent(); p; p = p->Parent()) s *= Abs(p->localScale);
+    return s;
+}
+
 float SphereCollider::WorldRadius() const {
-    glm::vec3 s = Abs(GetObject()->localScale);
-    for (Object* p = GetObject()->Parent(); p; p = p->Parent()) s *= Abs(p->localScale);
+    glm::vec3 s = WorldScale(GetObject());
     return radius * std::max({s.x, s.y, s.z});
 }
-glm::vec3 SphereCollider::WorldHalfExtents() const { return glm::vec3(WorldRadius()); }
+glm::vec3 SphereCollider::WorldHalfExtents() const {
+    return glm::vec3(WorldRadius());
+}
 
 float CapsuleCollider::WorldRadius() const {
-    glm::vec3 s = Abs(GetObject()->localScale);
-    for (Object* p = GetObject()->Parent(); p; p = p->Parent()) s *= Abs(p->localScale);
+    glm::vec3 s = WorldScale(GetObject());
     return radius * std::max(s.x, s.z);
 }
 
@@ -184,7 +195,8 @@ float Collider::Raycast(const glm::vec3& origin, const glm::vec3& dir, float max
         take(RaySphere(origin, dir, a, r));
         take(RaySphere(origin, dir, b, r));
         if (glm::length(b - a) > 1e-6f) {
-            glm::vec3 lo = glm::min(a, b) - glm::vec3(r, 0, r), hi = glm::max(a, b) + glm::vec3(r, 0, r);
+            glm::vec3 lo = glm::min(a, b) - glm::vec3(r, 0, r),
+                      hi = glm::max(a, b) + glm::vec3(r, 0, r);
             float tb = RayBox(origin, dir, lo, hi);
             if (tb >= 0) {
                 glm::vec3 p = origin + dir * tb;
@@ -214,7 +226,8 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
     return found;
 }
 
-bool Physics::Linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, bool hitTriggers) {
+bool Physics::Linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit,
+                       bool hitTriggers) {
     return Raycast(from, to - from, hit, glm::length(to - from), hitTriggers);
 }
 

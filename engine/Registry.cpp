@@ -7,18 +7,14 @@
 #include "engine/Address.h"
 #include "engine/Content.h"
 #include "engine/Engine.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
 
 namespace iron {
 
 json Codec<float>::Write(const float& v) {
     if (!(v == v) || v > 3.4e38f || v < -3.4e38f) return static_cast<double>(v);
-    char buf[32];
-    for (int prec = 6; prec <= 9; ++prec) {
-        std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
-        if (std::strtof(buf, nullptr) == v) break;
-    }
-    return std::strtod(buf, nullptr);
+    return std::strtod(FormatFloat(v).c_str(), nullptr);
 }
 
 void Codec<glm::vec4>::Read(glm::vec4& v, const json& j, FieldContext&) {
@@ -65,9 +61,11 @@ void Codec<TemplateRef>::Read(TemplateRef& v, const json& j, FieldContext& ctx) 
 }
 
 void Codec<ActionBinding>::Read(ActionBinding& v, const json& j, FieldContext& ctx) {
-    if (!j.is_object()) throw FieldError("expected an action {\"target\", \"component\", \"operation\"}");
+    if (!j.is_object())
+        throw FieldError("expected an action {\"target\", \"component\", \"operation\"}");
     for (auto& [k, val] : j.items())
-        if (k != "target" && k != "component" && k != "operation" && k != "argument" && k != "dynamic")
+        if (k != "target" && k != "component" && k != "operation" && k != "argument" &&
+            k != "dynamic")
             throw FieldError("unknown key \"" + k + "\" in an action");
     if (!j.contains("component") || !j["component"].is_string())
         throw FieldError("an action needs \"component\" (a class name)");
@@ -103,7 +101,9 @@ json Codec<ActionBinding>::Write(const ActionBinding& v) {
     return j;
 }
 
-std::string PathOf(const Object* o) { return o ? o->Path() : std::string(); }
+std::string PathOf(const Object* o) {
+    return o ? o->Path() : std::string();
+}
 
 Component* FindComponentOn(Object* o, const std::string& className) {
     if (!o) return nullptr;
@@ -202,7 +202,8 @@ const FieldInfo* Registry::FindField(const ClassInfo* ci, const std::string& nam
     return nullptr;
 }
 
-const OperationInfo* Registry::FindOperation(const ClassInfo* ci, const std::string& name, int arity) const {
+const OperationInfo* Registry::FindOperation(const ClassInfo* ci, const std::string& name,
+                                             int arity) const {
     for (const ClassInfo* c = ci; c; c = c->base)
         if (auto* op = c->Operation(name, arity)) return op;
     return nullptr;
@@ -241,9 +242,11 @@ void InvokeAction(const ActionBinding& action, const json& value) {
         args.push_back(value);
     else if (!action.argument.is_null())
         args.push_back(action.argument);
-    const OperationInfo* op = Registry::Get().FindOperation(ci, action.operation, static_cast<int>(args.size()));
+    const OperationInfo* op =
+        Registry::Get().FindOperation(ci, action.operation, static_cast<int>(args.size()));
     if (!op) {
-        Log::Write("A control names " + action.component + "." + action.operation + ", which does not exist");
+        Log::Write("A control names " + action.component + "." + action.operation +
+                   ", which does not exist");
         return;
     }
     const ClassInfo* owner = DeclaringClass(ci, op);
@@ -251,7 +254,8 @@ void InvokeAction(const ActionBinding& action, const json& value) {
         LiveContext ctx;
         op->invoke(owner->castComponent(c), args, ctx);
     } catch (const FieldError& e) {
-        Log::Write("A control's call of " + action.component + "." + action.operation + " failed: " + e.what());
+        Log::Write("A control's call of " + action.component + "." + action.operation +
+                   " failed: " + e.what());
     }
 }
 
@@ -266,6 +270,8 @@ Object* LiveContext::Resolve(const std::string& path) {
     return ResolveAddress(path, &err);
 }
 
-ContentLibrary* LiveContext::Content() { return Engine::Get().Content(); }
+ContentLibrary* LiveContext::Content() {
+    return Engine::Get().Content();
+}
 
 }  // namespace iron

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/Format.h"
+
 namespace iron {
 
 // The automation console: one command a line, one answer a line (see the README).
 // Commands never advance time except step, wait, until and load.
 class Console {
-public:
+  public:
     // The rest of the line after the command word, and its words.
     struct Line {
         std::string command;
@@ -31,14 +33,10 @@ public:
     std::function<void()> runFrame;
     double frameSeconds = 1.0 / 30.0;
 
-private:
+  private:
     std::string Run(const Line& l);
     std::string Query(const std::string& line);
     bool quit_ = false;
 };
-
-// Formats numbers the way answers show them: the shortest text that reads back the same.
-std::string FormatNumber(double v);
-std::string FormatFloat(float v);
 
 }  // namespace iron
