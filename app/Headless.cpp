@@ -23,7 +23,8 @@ int RunHeadless(const Options& o) {
     if (!o.script.empty()) return RunConsoleLines(script, false);
     if (o.console) return RunConsoleLines(std::cin, true);
     auto& e = iron::Engine::Get();
-    for (long i = 0; (o.frames < 0 || i < o.frames) && !e.QuitRequested(); ++i) e.RunFrame(1.0 / 30.0);
+    for (long i = 0; (o.frames < 0 || i < o.frames) && !e.QuitRequested(); ++i)
+        e.RunFrame(1.0 / 30.0);
     return 0;
 }
 

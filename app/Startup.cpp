@@ -45,13 +45,17 @@ std::string StartGame(const Options& o) {
     iron::Console::prefKindOf = [](const std::string& key) -> std::string {
         for (auto& [name, kind] : PlayerPrefsManager::KnownKeys()) {
             bool match = name == key;
-            if (!match && name == "UnlockPlayer" && key.rfind(name, 0) == 0 && key.size() > name.size())
+            if (!match && name == "UnlockPlayer" && key.rfind(name, 0) == 0 &&
+                key.size() > name.size())
                 match = key.find_first_not_of("0123456789", name.size()) == std::string::npos;
             if (!match) continue;
             switch (kind) {
-                case iron::ValueKind::Int: return "int";
-                case iron::ValueKind::Float: return "float";
-                case iron::ValueKind::Text: return "text";
+                case iron::ValueKind::Int:
+                    return "int";
+                case iron::ValueKind::Float:
+                    return "float";
+                case iron::ValueKind::Text:
+                    return "text";
             }
         }
         return "";
@@ -67,7 +71,8 @@ int RunConsoleLines(std::istream& in, bool interactive) {
     iron::Console console;
     bool failed = false;
     std::string line;
-    while (!console.QuitRequested() && !iron::Engine::Get().QuitRequested() && std::getline(in, line)) {
+    while (!console.QuitRequested() && !iron::Engine::Get().QuitRequested() &&
+           std::getline(in, line)) {
         std::string answer = console.Execute(line);
         if (answer.empty()) continue;
         if (answer.rfind("error:", 0) == 0 || answer.rfind("fail:", 0) == 0) failed = true;

@@ -337,11 +337,13 @@ std::vector<std::pair<std::string, AudioClip>> Audio::SynthesizeAll() {
 }
 
 void Audio::PrepareClips() {
-    if (!prepared_.valid() && clips_.empty()) prepared_ = std::async(std::launch::async, &Audio::SynthesizeAll);
+    if (!prepared_.valid() && clips_.empty())
+        prepared_ = std::async(std::launch::async, &Audio::SynthesizeAll);
 }
 
 bool Audio::ClipsReady() const {
-    return !prepared_.valid() || prepared_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return !prepared_.valid() ||
+           prepared_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 bool Audio::Open() {

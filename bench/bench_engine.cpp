@@ -8,7 +8,7 @@
 namespace {
 
 class Spinner : public iron::Component {
-public:
+  public:
     float angle = 0;
     void Update() override { angle += iron::Time().deltaTime * 90.0f; }
 };

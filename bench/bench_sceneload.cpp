@@ -13,7 +13,9 @@
 
 namespace {
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // A fresh content library each time, so every load reads and parses its files like the first
 // load after start-up.
@@ -65,5 +67,10 @@ void BM_LoadGameplayScene(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadGameplayScene)->Arg(0)->Arg(8)->Arg(19)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadGameplayScene)
+    ->Arg(0)
+    ->Arg(8)
+    ->Arg(19)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_MAIN();

@@ -57,7 +57,8 @@ Object* ResolveAddress(const std::string& address, std::string* error) {
             if (!f) return fail("no field " + field + " on " + cls);
             json v = f->write(DeclaringClass(ci, f)->castComponent(c));
             if (index >= 0) {
-                if (!v.is_array() || index >= static_cast<long>(v.size())) return fail("no object at " + address);
+                if (!v.is_array() || index >= static_cast<long>(v.size()))
+                    return fail("no object at " + address);
                 v = v[index];
             }
             if (v.is_object() && v.contains("target")) v = v["target"];

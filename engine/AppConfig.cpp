@@ -18,8 +18,12 @@ std::vector<std::function<void()>>& StartHooks() {
 }
 }  // namespace
 
-void AppHooks::AddFrameHook(std::function<void(double)> hook) { FrameHooks().push_back(std::move(hook)); }
-void AppHooks::AddStartHook(std::function<void()> hook) { StartHooks().push_back(std::move(hook)); }
+void AppHooks::AddFrameHook(std::function<void(double)> hook) {
+    FrameHooks().push_back(std::move(hook));
+}
+void AppHooks::AddStartHook(std::function<void()> hook) {
+    StartHooks().push_back(std::move(hook));
+}
 void AppHooks::RunFrameHooks(double dt) {
     for (auto& h : FrameHooks()) h(dt);
 }

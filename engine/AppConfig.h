@@ -18,7 +18,7 @@ struct AppConfig {
 // Work that runs once per frame before the engine's frame (simulated SDKs advance here), and
 // work that runs once when the game has started (its store and content are ready).
 class AppHooks {
-public:
+  public:
     static void AddFrameHook(std::function<void(double unscaledDt)> hook);
     static void AddStartHook(std::function<void()> hook);
     static void RunFrameHooks(double unscaledDt);

@@ -14,8 +14,12 @@ std::shared_ptr<AudioSink>& SinkSlot() {
 float AudioListener::volume = 1.0f;
 bool AudioListener::pause = false;
 
-void AudioSink::Install(std::shared_ptr<AudioSink> sink) { SinkSlot() = std::move(sink); }
-AudioSink* AudioSink::Current() { return SinkSlot().get(); }
+void AudioSink::Install(std::shared_ptr<AudioSink> sink) {
+    SinkSlot() = std::move(sink);
+}
+AudioSink* AudioSink::Current() {
+    return SinkSlot().get();
+}
 
 // Like the engines this mirrors, a source that is switched off (or on an inactive object)
 // plays nothing: switching a sound group's object off silences it.
@@ -27,13 +31,16 @@ void AudioSource::Play() {
     if (auto* s = AudioSink::Current(); s && !mute) s->Play(this, clip, volume, loop);
 }
 
-void AudioSource::PlayOneShot(const std::string& clipName) { PlayOneShotScaled(clipName, 1.0f); }
+void AudioSource::PlayOneShot(const std::string& clipName) {
+    PlayOneShotScaled(clipName, 1.0f);
+}
 
 void AudioSource::PlayOneShotScaled(const std::string& clipName, float volumeScale) {
     if (!IsActiveAndEnabled()) return;
     lastClip = clipName;
     ++plays;
-    if (auto* s = AudioSink::Current(); s && !mute) s->PlayOneShot(this, clipName, volume * volumeScale);
+    if (auto* s = AudioSink::Current(); s && !mute)
+        s->PlayOneShot(this, clipName, volume * volumeScale);
 }
 
 void AudioSource::Stop() {
@@ -59,12 +66,14 @@ void AudioSource::OnDisable() {
     if (playing_) Stop();
 }
 
-void AudioSource::PlayClipAtPoint(const std::string& clipName, const glm::vec3& position, float volume) {
+void AudioSource::PlayClipAtPoint(const std::string& clipName, const glm::vec3& position,
+                                  float volume) {
     if (auto* s = AudioSink::Current()) s->PlayAt(clipName, position, volume);
 }
 
 void AudioListener::LateUpdate() {
-    if (auto* s = AudioSink::Current()) s->SetListener(GetObject()->Position(), GetObject()->Forward());
+    if (auto* s = AudioSink::Current())
+        s->SetListener(GetObject()->Position(), GetObject()->Forward());
 }
 
 }  // namespace iron

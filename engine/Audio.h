@@ -9,7 +9,7 @@ namespace iron {
 
 // Where sounds go: the real backend mixes them; headless runs only record them.
 class AudioSink {
-public:
+  public:
     virtual ~AudioSink() = default;
     virtual void Play(const void* source, const std::string& clip, float volume, bool loop) = 0;
     virtual void PlayOneShot(const void* source, const std::string& clip, float volume) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class AudioSource : public Component {
-public:
+  public:
     std::string clip;  // a clip name: "click", "alarm", "music", ...
     float volume = 1.0f;
     bool loop = false;
@@ -44,15 +44,16 @@ public:
     std::string lastClip;
     int plays = 0;
 
-    static void PlayClipAtPoint(const std::string& clipName, const glm::vec3& position, float volume = 1.0f);
+    static void PlayClipAtPoint(const std::string& clipName, const glm::vec3& position,
+                                float volume = 1.0f);
 
-private:
+  private:
     bool playing_ = false;
 };
 
 // The ears of the scene; the global volume and pause apply to everything.
 class AudioListener : public Component {
-public:
+  public:
     static float volume;
     static bool pause;
     void LateUpdate() override;

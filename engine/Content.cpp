@@ -11,7 +11,10 @@ namespace fs = std::filesystem;
 namespace iron {
 
 ContentError::ContentError(const std::string& f, const std::string& w, const std::string& wh)
-    : std::runtime_error(f + (w.empty() ? "" : " at " + w) + ": " + wh), file(f), where(w), expected(wh) {}
+    : std::runtime_error(f + (w.empty() ? "" : " at " + w) + ": " + wh),
+      file(f),
+      where(w),
+      expected(wh) {}
 
 namespace {
 std::string LineColumn(const std::string& text, size_t byte) {
@@ -43,12 +46,18 @@ std::string Escape(const std::string& key) {
 
 const char* KindName(const json& j) {
     switch (j.type()) {
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "an array";
-        case json::value_t::string: return "a text";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::null: return "null";
-        default: return "a number";
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::string:
+            return "a text";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::null:
+            return "null";
+        default:
+            return "a number";
     }
 }
 
@@ -75,8 +84,9 @@ json ContentLibrary::ReadJson(const std::string& rel) {
     } catch (const json::parse_error& e) {
         std::string msg = e.what();
         auto pos = msg.find("syntax error");
-        throw ContentError(rel, LineColumn(text, e.byte > 0 ? e.byte - 1 : 0),
-                           pos != std::string::npos ? msg.substr(pos) : "the file is not valid JSON");
+        throw ContentError(
+            rel, LineColumn(text, e.byte > 0 ? e.byte - 1 : 0),
+            pos != std::string::npos ? msg.substr(pos) : "the file is not valid JSON");
     }
 }
 
@@ -84,11 +94,14 @@ std::string ContentLibrary::Load() {
     try {
         json j = ReadJson("build.json");
         if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
-            throw ContentError("build.json", "", "expected {\"scenes\": [scene names in build order]}");
+            throw ContentError("build.json", "",
+                               "expected {\"scenes\": [scene names in build order]}");
         buildOrder_.clear();
         for (size_t i = 0; i < j["scenes"].size(); ++i) {
             auto& s = j["scenes"][i];
-            if (!s.is_string()) throw ContentError("build.json", "/scenes/" + std::to_string(i), "expected a scene name");
+            if (!s.is_string())
+                throw ContentError("build.json", "/scenes/" + std::to_string(i),
+                                   "expected a scene name");
             buildOrder_.push_back(s.get<std::string>());
         }
         return "";
@@ -107,16 +120,19 @@ std::shared_ptr<const ObjectDesc> ContentLibrary::SceneDesc(const std::string& n
     if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
     std::string file = "scenes/" + name + ".json";
     json j = ReadJson(file);
-    if (!j.is_object()) throw ContentError(file, "", "expected a scene object {\"name\", \"objects\"}");
+    if (!j.is_object())
+        throw ContentError(file, "", "expected a scene object {\"name\", \"objects\"}");
     for (auto& [k, v] : j.items())
-        if (k != "name" && k != "objects") throw ContentError(file, "/" + Escape(k), "unknown key in a scene");
+        if (k != "name" && k != "objects")
+            throw ContentError(file, "/" + Escape(k), "unknown key in a scene");
     if (!j.contains("objects") || !j["objects"].is_array())
         throw ContentError(file, "/objects", "expected an array of objects");
     auto desc = std::make_shared<ObjectDesc>();
     desc->name = name;
     desc->file = file;
     for (size_t i = 0; i < j["objects"].size(); ++i)
-        desc->children.push_back(ParseObjectAt(j["objects"][i], file, "/objects/" + std::to_string(i), 0));
+        desc->children.push_back(
+            ParseObjectAt(j["objects"][i], file, "/objects/" + std::to_string(i), 0));
     scenes_[name] = desc;
     return desc;
 }
@@ -145,18 +161,22 @@ std::shared_ptr<const ObjectDesc> ContentLibrary::TemplateDesc(const std::string
 std::shared_ptr<DataAsset> ContentLibrary::Asset(const std::string& name) {
     if (auto it = assets_.find(name); it != assets_.end()) return it->second;
     std::string file = "data/" + name + ".json";
-    if (name.empty() || name.find("..") != std::string::npos) throw ContentError(file, "", "not a data asset name");
+    if (name.empty() || name.find("..") != std::string::npos)
+        throw ContentError(file, "", "not a data asset name");
     json j = ReadJson(file);
     if (!j.is_object() || !j.contains("class") || !j["class"].is_string())
         throw ContentError(file, "", "expected {\"class\": a data asset class, fields...}");
     std::string cls = j["class"].get<std::string>();
     const ClassInfo* ci = Registry::Get().Find(cls);
-    if (!ci || ci->isComponent || !ci->createAsset) throw ContentError(file, "/class", "unknown data asset class \"" + cls + "\"");
+    if (!ci || ci->isComponent || !ci->createAsset)
+        throw ContentError(file, "/class", "unknown data asset class \"" + cls + "\"");
     auto asset = ci->createAsset();
     struct AssetContext : FieldContext {
         ContentLibrary* lib;
         Object* Resolve(const std::string&) override { return nullptr; }
-        void Defer(std::function<void()>) override { throw FieldError("a data asset cannot refer to scene objects"); }
+        void Defer(std::function<void()>) override {
+            throw FieldError("a data asset cannot refer to scene objects");
+        }
         ContentLibrary* Content() override { return lib; }
     } ctx;
     ctx.lib = this;
@@ -174,27 +194,32 @@ std::shared_ptr<DataAsset> ContentLibrary::Asset(const std::string& name) {
     return asset;
 }
 
-ObjectDesc ContentLibrary::ParseObject(const json& j, const std::string& file, const std::string& ptr) {
+ObjectDesc ContentLibrary::ParseObject(const json& j, const std::string& file,
+                                       const std::string& ptr) {
     return ParseObjectAt(j, file, ptr, 0);
 }
 
-ObjectDesc ContentLibrary::ParseObjectAt(const json& j, const std::string& file, const std::string& ptr, int depth) {
+ObjectDesc ContentLibrary::ParseObjectAt(const json& j, const std::string& file,
+                                         const std::string& ptr, int depth) {
     if (depth > kMaxDepth) throw ContentError(file, ptr, "objects are nested too deeply");
-    if (!j.is_object()) throw ContentError(file, ptr, std::string("expected an object, found ") + KindName(j));
+    if (!j.is_object())
+        throw ContentError(file, ptr, std::string("expected an object, found ") + KindName(j));
 
     ObjectDesc d;
     std::string where = file;
     std::string pointer = ptr;
     // An include stands for the object written in another file.
     if (j.contains("include")) {
-        if (!j["include"].is_string()) throw ContentError(file, ptr + "/include", "expected a file path");
+        if (!j["include"].is_string())
+            throw ContentError(file, ptr + "/include", "expected a file path");
         if (j.size() != 1) throw ContentError(file, ptr, "an include takes no other keys");
         std::string inc = j["include"].get<std::string>();
         json sub = ReadJson(inc);
         return ParseObjectAt(sub, inc, "", depth + 1);
     }
     if (j.contains("template")) {
-        if (!j["template"].is_string()) throw ContentError(file, ptr + "/template", "expected a template name");
+        if (!j["template"].is_string())
+            throw ContentError(file, ptr + "/template", "expected a template name");
         std::string tname = j["template"].get<std::string>();
         try {
             d = *TemplateDesc(tname);
@@ -207,7 +232,8 @@ ObjectDesc ContentLibrary::ParseObjectAt(const json& j, const std::string& file,
     }
     auto vec3 = [&](const char* key, glm::vec3& out) {
         auto& v = j[key];
-        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() ||
+            !v[2].is_number())
             throw ContentError(file, ptr + "/" + key, "expected an array of 3 numbers");
         out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     };
@@ -235,7 +261,8 @@ ObjectDesc ContentLibrary::ParseObjectAt(const json& j, const std::string& file,
         } else if (k == "scale") {
             vec3("scale", d.scale);
         } else if (k == "rect") {
-            if (!v.is_object()) throw ContentError(file, kp, "expected {anchorMin, anchorMax, pivot, pos, size}");
+            if (!v.is_object())
+                throw ContentError(file, kp, "expected {anchorMin, anchorMax, pivot, pos, size}");
             RectLayout r = d.rect.value_or(RectLayout{});
             for (auto& [rk, rv] : v.items()) {
                 std::string rp = kp + "/" + Escape(rk);
@@ -284,19 +311,25 @@ ObjectDesc ContentLibrary::ParseObjectAt(const json& j, const std::string& file,
             ComponentDesc cd;
             cd.className = c["class"].get<std::string>();
             cd.info = Registry::Get().Find(cd.className);
-            if (!cd.info || !cd.info->isComponent) throw ContentError(file, cp + "/class", "unknown component class \"" + cd.className + "\"");
-            if (!cd.info->createComponent) throw ContentError(file, cp + "/class", "the class \"" + cd.className + "\" cannot be created");
+            if (!cd.info || !cd.info->isComponent)
+                throw ContentError(file, cp + "/class",
+                                   "unknown component class \"" + cd.className + "\"");
+            if (!cd.info->createComponent)
+                throw ContentError(file, cp + "/class",
+                                   "the class \"" + cd.className + "\" cannot be created");
             cd.file = file;
             cd.jsonPath = cp;
             for (auto& [k, v] : c.items()) {
                 if (k == "class") continue;
                 if (k == "enabled") {
-                    if (!v.is_boolean()) throw ContentError(file, cp + "/enabled", "expected true or false");
+                    if (!v.is_boolean())
+                        throw ContentError(file, cp + "/enabled", "expected true or false");
                     cd.enabled = v.get<bool>();
                     continue;
                 }
                 if (!Registry::Get().FindField(cd.info, k))
-                    throw ContentError(file, cp + "/" + Escape(k), "unknown field of " + cd.className);
+                    throw ContentError(file, cp + "/" + Escape(k),
+                                       "unknown field of " + cd.className);
                 cd.fields[k] = v;
             }
             d.components.push_back(std::move(cd));
@@ -306,15 +339,18 @@ ObjectDesc ContentLibrary::ParseObjectAt(const json& j, const std::string& file,
         auto& ch = j["children"];
         if (!ch.is_array()) throw ContentError(file, ptr + "/children", "expected an array");
         for (size_t i = 0; i < ch.size(); ++i)
-            d.children.push_back(ParseObjectAt(ch[i], file, ptr + "/children/" + std::to_string(i), depth + 1));
+            d.children.push_back(
+                ParseObjectAt(ch[i], file, ptr + "/children/" + std::to_string(i), depth + 1));
     }
     if (j.contains("overrides")) ApplyOverrides(d, j["overrides"], file, ptr + "/overrides");
     return d;
 }
 
 // Overrides name "Class.field" on the placed object or "Child/Path:Class.field" below it.
-void ContentLibrary::ApplyOverrides(ObjectDesc& d, const json& overrides, const std::string& file, const std::string& ptr) {
-    if (!overrides.is_object()) throw ContentError(file, ptr, "expected {\"[Child/Path:]Class.field\": value}");
+void ContentLibrary::ApplyOverrides(ObjectDesc& d, const json& overrides, const std::string& file,
+                                    const std::string& ptr) {
+    if (!overrides.is_object())
+        throw ContentError(file, ptr, "expected {\"[Child/Path:]Class.field\": value}");
     for (auto& [key, value] : overrides.items()) {
         std::string kp = ptr + "/" + Escape(key);
         std::string path, rest = key;
@@ -330,11 +366,13 @@ void ContentLibrary::ApplyOverrides(ObjectDesc& d, const json& overrides, const 
         size_t start = 0;
         while (!path.empty() && start <= path.size()) {
             size_t slash = path.find('/', start);
-            std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            std::string part =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             ObjectDesc* next = nullptr;
             for (auto& c : target->children)
                 if (c.name == part) next = &c;
-            if (!next) throw ContentError(file, kp, "no child \"" + part + "\" in the placed template");
+            if (!next)
+                throw ContentError(file, kp, "no child \"" + part + "\" in the placed template");
             target = next;
             if (slash == std::string::npos) break;
             start = slash + 1;
@@ -348,7 +386,8 @@ void ContentLibrary::ApplyOverrides(ObjectDesc& d, const json& overrides, const 
             comp->enabled = value.get<bool>();
             continue;
         }
-        if (!Registry::Get().FindField(comp->info, field)) throw ContentError(file, kp, "unknown field of " + cls);
+        if (!Registry::Get().FindField(comp->info, field))
+            throw ContentError(file, kp, "unknown field of " + cls);
         comp->fields[field] = value;
         // Errors in the value point at the override, not the template.
         comp->file = file;
@@ -395,7 +434,9 @@ std::unique_ptr<Object> TreeBuilder::Build(const ObjectDesc& desc, Object* paren
     return obj;
 }
 
-void TreeBuilder::Defer(std::function<void()> fn) { deferred_.push_back({std::move(fn), scope_, file_, jsonPath_}); }
+void TreeBuilder::Defer(std::function<void()> fn) {
+    deferred_.push_back({std::move(fn), scope_, file_, jsonPath_});
+}
 
 Object* TreeBuilder::Resolve(const std::string& path) {
     std::string p = path;

@@ -45,7 +45,7 @@ struct ObjectDesc {
 // scope they were written in ("Child/Sub" from the nearest template root or from the scene's
 // roots; "/Root/Child" always from the scene's roots).
 class TreeBuilder : public FieldContext {
-public:
+  public:
     TreeBuilder(ContentLibrary* lib, Scene* scene) : lib_(lib), scene_(scene) {}
     // Builds without activating anything; throws ContentError.
     std::unique_ptr<Object> Build(const ObjectDesc& desc, Object* parent);
@@ -58,7 +58,7 @@ public:
     void Defer(std::function<void()> fn) override;
     ContentLibrary* Content() override { return lib_; }
 
-private:
+  private:
     struct Deferred {
         std::function<void()> fn;
         Object* scope;
@@ -72,7 +72,7 @@ private:
 };
 
 class ContentLibrary {
-public:
+  public:
     explicit ContentLibrary(std::string root);
     // Reads the build order; "" or the error.
     std::string Load();
@@ -92,9 +92,10 @@ public:
     // Parses an object description from JSON text (tests, tools). Throws ContentError.
     ObjectDesc ParseObject(const json& j, const std::string& file, const std::string& jsonPath);
 
-private:
+  private:
     json ReadJson(const std::string& relPath);
-    ObjectDesc ParseObjectAt(const json& j, const std::string& file, const std::string& ptr, int depth);
+    ObjectDesc ParseObjectAt(const json& j, const std::string& file, const std::string& ptr,
+                             int depth);
     void ApplyOverrides(ObjectDesc& desc, const json& overrides, const std::string& file,
                         const std::string& ptr);
     std::string root_;

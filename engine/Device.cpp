@@ -30,15 +30,20 @@ void Device::Vibrate() {
     if (vibrator) vibrator();
 }
 
-int Device::Vibrations() { return vibrations; }
+int Device::Vibrations() {
+    return vibrations;
+}
 
 bool Device::OpenURL(const std::string& url) {
     std::string lower = url;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     bool web = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-    bool clean = std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    bool clean =
+        std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
     if (!web || !clean || url.size() <= 8) {
-        Log::Write("Refused to open an address that is not a web page: " + (clean ? url : std::string("(control characters)")));
+        Log::Write("Refused to open an address that is not a web page: " +
+                   (clean ? url : std::string("(control characters)")));
         return false;
     }
     opened.push_back(url);
@@ -52,7 +57,9 @@ std::vector<std::string> Device::TakeOpened() {
     return out;
 }
 
-void Device::Quit() { Engine::Get().RequestQuit(); }
+void Device::Quit() {
+    Engine::Get().RequestQuit();
+}
 
 void Device::Reset() {
     vibrations = 0;
@@ -60,15 +67,21 @@ void Device::Reset() {
     sleepTimeout = -2;
 }
 
-bool Input::GetKeyDown(Key k) { return down[static_cast<int>(k)]; }
+bool Input::GetKeyDown(Key k) {
+    return down[static_cast<int>(k)];
+}
 
 float Input::GetAxis(const std::string& name) {
     auto it = axes.find(name);
     return it == axes.end() ? 0.0f : it->second;
 }
 
-void Input::SetAxis(const std::string& name, float value) { axes[name] = value; }
-void Input::PressKey(Key k) { pending[static_cast<int>(k)] = true; }
+void Input::SetAxis(const std::string& name, float value) {
+    axes[name] = value;
+}
+void Input::PressKey(Key k) {
+    pending[static_cast<int>(k)] = true;
+}
 
 void Input::BeginFrame() {
     for (int i = 0; i < 2; ++i) {
@@ -84,12 +97,15 @@ void Input::Reset() {
     cursorVisible = true;
 }
 
-int QualitySettings::GetQualityLevel() { return quality; }
+int QualitySettings::GetQualityLevel() {
+    return quality;
+}
 void QualitySettings::SetQualityLevel(int level) {
     quality = std::clamp(level, 0, static_cast<int>(Names().size()) - 1);
 }
 const std::vector<std::string>& QualitySettings::Names() {
-    static const std::vector<std::string> names = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    static const std::vector<std::string> names = {"Very Low", "Low",       "Medium",
+                                                   "High",     "Very High", "Ultra"};
     return names;
 }
 

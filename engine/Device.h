@@ -8,7 +8,7 @@ namespace iron {
 
 // Device and application services the game asks for.
 class Device {
-public:
+  public:
     static constexpr int NeverSleep = -1;
     static int sleepTimeout;
     static std::string packageIdentifier;
@@ -31,7 +31,7 @@ enum class Key { Back, Space };
 
 // Input as the game reads it: key-down events for one frame and named virtual axes.
 class Input {
-public:
+  public:
     static bool GetKeyDown(Key k);
     static float GetAxis(const std::string& name);
     static void SetAxis(const std::string& name, float value);
@@ -45,7 +45,7 @@ public:
 };
 
 class QualitySettings {
-public:
+  public:
     static int GetQualityLevel();
     static void SetQualityLevel(int level);
     static const std::vector<std::string>& Names();

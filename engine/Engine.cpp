@@ -5,17 +5,23 @@
 #include "engine/AppConfig.h"
 #include "engine/Content.h"
 #include "engine/Device.h"
-#include "engine/UI.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Physics.h"
+#include "engine/UI.h"
 
 namespace iron {
 
 namespace detail {
-double ScaledNow() { return Engine::Get().time.time; }
-double UnscaledNow() { return Engine::Get().time.unscaledTime; }
-long long FrameNow() { return Engine::Get().time.frameCount; }
+double ScaledNow() {
+    return Engine::Get().time.time;
+}
+double UnscaledNow() {
+    return Engine::Get().time.unscaledTime;
+}
+long long FrameNow() {
+    return Engine::Get().time.frameCount;
+}
 }  // namespace detail
 
 namespace {
@@ -67,7 +73,9 @@ void Engine::Reset() {
     Device::Reset();
 }
 
-void Engine::SetContent(std::shared_ptr<ContentLibrary> content) { content_ = std::move(content); }
+void Engine::SetContent(std::shared_ptr<ContentLibrary> content) {
+    content_ = std::move(content);
+}
 
 const std::vector<std::string>& Engine::BuildOrder() const {
     static const std::vector<std::string> none;
@@ -82,7 +90,8 @@ int Engine::BuildIndexOf(const std::string& sceneName) const {
 }
 
 // The frame, in one place. The order matters:
-//  1. simulated services advance, then work handed over from other threads runs, so everything after it sees a settled
+//  1. simulated services advance, then work handed over from other threads runs, so everything
+//  after it sees a settled
 //     state for the whole frame;
 //  2. clocks advance, then asynchronous loads move on;
 //  3. Start runs for components enabled since the last frame, before any of their updates;
@@ -133,7 +142,9 @@ void Engine::ProcessStarts() {
 }
 
 void Engine::RunUpdates(int phase) {
-    const uint8_t want = kStartedBit | (phase == 0 ? kUpdateBit : phase == 1 ? kLateBit : kFixedBit);
+    const uint8_t want = kStartedBit | (phase == 0   ? kUpdateBit
+                                        : phase == 1 ? kLateBit
+                                                     : kFixedBit);
     size_t n = updateList_.size();
     for (size_t i = 0; i < n; ++i) {
         // Read afresh each time: a callback may remove entries (never reorder them).
@@ -190,11 +201,21 @@ void Engine::RunRoutines() {
         auto& w = r->handle.promise().wait;
         bool ready = false;
         switch (w.kind) {
-            case RoutineWait::Kind::None: ready = true; break;
-            case RoutineWait::Kind::NextFrame: ready = time.frameCount > w.frame; break;
-            case RoutineWait::Kind::ScaledSeconds: ready = time.time >= w.until; break;
-            case RoutineWait::Kind::UnscaledSeconds: ready = time.unscaledTime >= w.until; break;
-            case RoutineWait::Kind::Until: ready = !w.predicate || w.predicate(); break;
+            case RoutineWait::Kind::None:
+                ready = true;
+                break;
+            case RoutineWait::Kind::NextFrame:
+                ready = time.frameCount > w.frame;
+                break;
+            case RoutineWait::Kind::ScaledSeconds:
+                ready = time.time >= w.until;
+                break;
+            case RoutineWait::Kind::UnscaledSeconds:
+                ready = time.unscaledTime >= w.until;
+                break;
+            case RoutineWait::Kind::Until:
+                ready = !w.predicate || w.predicate();
+                break;
         }
         if (!ready) continue;
         w = RoutineWait{};
@@ -234,8 +255,12 @@ void Engine::PhysicsPhase() {
     }
 }
 
-void Engine::ForceTrigger(Collider* volume, Collider* other) { forced_.push_back({volume, other, true}); }
-void Engine::ForceCollision(Collider* body, Collider* other) { forced_.push_back({body, other, false}); }
+void Engine::ForceTrigger(Collider* volume, Collider* other) {
+    forced_.push_back({volume, other, true});
+}
+void Engine::ForceCollision(Collider* body, Collider* other) {
+    forced_.push_back({body, other, false});
+}
 
 void Engine::CompactUpdateList() {
     if (!updateListDirty_) return;
@@ -268,8 +293,10 @@ void Engine::OnActivationChanged(Object* obj, bool nowActive) {
 
 void Engine::Activate(Object* obj) {
     if (!obj->activeSelf_ || obj->activeInHierarchy_ || obj->destroyPending_) return;
-    bool parentActive = obj->parent_ ? obj->parent_->activeInHierarchy_
-                                     : (obj->scene_ && (obj->scene_ == active_.get() || obj->scene_ == persistent_.get()));
+    bool parentActive =
+        obj->parent_
+            ? obj->parent_->activeInHierarchy_
+            : (obj->scene_ && (obj->scene_ == active_.get() || obj->scene_ == persistent_.get()));
     if (!parentActive) return;
     // The whole subtree counts as active before any callback runs, so a parent's OnEnable can
     // start a delayed call or a routine on a child.
@@ -310,7 +337,8 @@ void Engine::Deactivate(Object* obj) {
 void Engine::ComponentOn(Component* c) {
     c->inLists_ = true;
     c->updateSlot_ = static_cast<int>(updateList_.size());
-    updateList_.push_back({c, static_cast<uint8_t>(kUpdateBit | kLateBit | kFixedBit | (c->started_ ? kStartedBit : 0))});
+    updateList_.push_back({c, static_cast<uint8_t>(kUpdateBit | kLateBit | kFixedBit |
+                                                   (c->started_ ? kStartedBit : 0))});
     if (!c->started_) startPending_.push_back(c);
     c->OnEnable();
 }
@@ -345,7 +373,8 @@ void Engine::AttachComponent(Object* obj, Component* c) {
     if (!obj->activeInHierarchy_) return;
     c->awoken_ = true;
     c->Awake();
-    if (c->enabled_ && !c->inLists_ && obj->activeInHierarchy_ && !c->destroyPending_) ComponentOn(c);
+    if (c->enabled_ && !c->inLists_ && obj->activeInHierarchy_ && !c->destroyPending_)
+        ComponentOn(c);
 }
 
 // --- delayed calls and routines ---------------------------------------------------------------
@@ -353,7 +382,8 @@ void Engine::AttachComponent(Object* obj, Component* c) {
 uint64_t Engine::ScheduleInvoke(Component* owner, const std::string& name, double delay,
                                 std::function<void()> fn) {
     uint64_t id = nextId_++;
-    auto it = invokes_.emplace(time.time + std::max(0.0, delay), PendingInvoke{owner, name, std::move(fn), id});
+    auto it = invokes_.emplace(time.time + std::max(0.0, delay),
+                               PendingInvoke{owner, name, std::move(fn), id});
     invokeIndex_[id] = it;
     return id;
 }
@@ -381,7 +411,8 @@ uint64_t Engine::StartRoutine(Component* owner, Routine r) {
     if (h.done()) {
         StopRoutine(id);
         if (!runningRoutines_) {
-            auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& s) { return s.get() == raw; });
+            auto it = std::find_if(routines_.begin(), routines_.end(),
+                                   [&](auto& s) { return s.get() == raw; });
             if (it != routines_.end()) {
                 (*it)->handle.destroy();
                 routines_.erase(it);
@@ -692,7 +723,9 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) 
     return op;
 }
 
-bool Engine::SceneLoadPending() const { return !pendingSceneName_.empty() || !asyncOps_.empty(); }
+bool Engine::SceneLoadPending() const {
+    return !pendingSceneName_.empty() || !asyncOps_.empty();
+}
 
 void Engine::AdvanceAsync() {
     // Preparing a scene (reading and checking its content) is spread over a few frames so the

@@ -17,14 +17,14 @@ class Collider;
 // A loaded scene: its root objects. The objects that survive scene loads live in a scene of
 // their own that is never unloaded.
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
     const std::string& Name() const { return name_; }
     int BuildIndex() const { return buildIndex_; }
     const std::vector<std::unique_ptr<Object>>& Roots() const { return roots_; }
     Object* FindPath(const std::string& path) const;
 
-private:
+  private:
     friend class Engine;
     friend class Object;
     std::string name_;
@@ -36,12 +36,12 @@ private:
 // there until activation is allowed; the new scene then replaces the current one at the end
 // of a frame and the operation is done (progress 1).
 class AsyncOperation {
-public:
+  public:
     float progress = 0.0f;
     bool isDone = false;
     bool allowSceneActivation = true;
 
-private:
+  private:
     friend class Engine;
     std::string sceneName;
     int buildIndex = -1;
@@ -63,7 +63,7 @@ struct TimeState {
 };
 
 class Engine {
-public:
+  public:
     static Engine& Get();
     ~Engine();
     // Drops every scene, object, delayed call and routine and starts a new run (tests).
@@ -146,7 +146,7 @@ public:
     // Hooks for the running backend.
     std::function<void()> onSceneLoaded;
 
-private:
+  private:
     Engine();
     void ProcessStarts();
     void RunUpdates(int phase);
@@ -243,6 +243,8 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
 }
 
 // Short forms for game code.
-inline TimeState& Time() { return Engine::Get().time; }
+inline TimeState& Time() {
+    return Engine::Get().time;
+}
 
 }  // namespace iron

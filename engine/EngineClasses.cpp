@@ -26,8 +26,12 @@ void RegisterEngineClasses() {
         .Field("fillAmount", &Image::fillAmount)
         .Field("raycastTarget", &Image::raycastTarget)
         .Op("SetFillAmount", &Image::SetFillAmount);
-    r.Class<Selectable>("Selectable").Field("interactable", &Selectable::interactable).Op("SetInteractable", &Selectable::SetInteractable);
-    r.Class<Button>("Button", "Selectable").Field("onClick", &Button::onClick).Op("Click", &Button::Click);
+    r.Class<Selectable>("Selectable")
+        .Field("interactable", &Selectable::interactable)
+        .Op("SetInteractable", &Selectable::SetInteractable);
+    r.Class<Button>("Button", "Selectable")
+        .Field("onClick", &Button::onClick)
+        .Op("Click", &Button::Click);
     r.Class<Toggle>("Toggle", "Selectable")
         .Field("isOn", &Toggle::isOn)
         .Field("onValueChanged", &Toggle::onValueChanged)
@@ -61,7 +65,9 @@ void RegisterEngineClasses() {
         .Op("PlayOneShot", &AudioSource::PlayOneShot)
         .Op("Stop", &AudioSource::Stop);
     r.Class<AudioListener>("AudioListener").Static("volume", &AudioListener::volume);
-    r.Class<Collider>("Collider").Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center);
+    r.Class<Collider>("Collider")
+        .Field("isTrigger", &Collider::isTrigger)
+        .Field("center", &Collider::center);
     r.Class<BoxCollider>("BoxCollider", "Collider").Field("size", &BoxCollider::size);
     r.Class<SphereCollider>("SphereCollider", "Collider").Field("radius", &SphereCollider::radius);
     r.Class<CapsuleCollider>("CapsuleCollider", "Collider")

@@ -10,7 +10,7 @@ namespace iron {
 // list instead of editing it in place.
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Token = size_t;
 
@@ -33,7 +33,7 @@ public:
         for (auto& e : *snapshot) e.handler(args...);
     }
 
-private:
+  private:
     struct Entry {
         Token token;
         Handler handler;

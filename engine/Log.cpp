@@ -1,7 +1,7 @@
 #include "engine/Log.h"
 
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 namespace iron {
@@ -34,8 +34,12 @@ std::vector<std::string> Log::TakeNew() {
     return out;
 }
 
-const std::vector<std::string>& Log::All() { return State().lines; }
-void Log::SetEcho(bool echo) { State().echo = echo; }
+const std::vector<std::string>& Log::All() {
+    return State().lines;
+}
+void Log::SetEcho(bool echo) {
+    State().echo = echo;
+}
 void Log::Clear() {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().lines.clear();

@@ -38,7 +38,8 @@ Object* Object::FindPath(const std::string& path) const {
     size_t start = 0;
     while (cur && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part.size() > 1 && part[0] == '#') {
             char* end = nullptr;
             unsigned long k = std::strtoul(part.c_str() + 1, &end, 10);
@@ -106,11 +107,13 @@ glm::mat4 Object::WorldMatrix() const {
 }
 
 glm::vec3 Object::Position() const {
-    return parent_ ? glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
+    return parent_ ? glm::vec3(parent_->WorldMatrix() * glm::vec4(localPosition, 1.0f))
+                   : localPosition;
 }
 
 void Object::SetPosition(const glm::vec3& world) {
-    localPosition = parent_ ? glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(world, 1.0f)) : world;
+    localPosition =
+        parent_ ? glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(world, 1.0f)) : world;
 }
 
 glm::quat Object::Rotation() const {
@@ -121,12 +124,22 @@ void Object::SetRotation(const glm::quat& world) {
     localRotation = parent_ ? glm::inverse(parent_->Rotation()) * world : world;
 }
 
-glm::vec3 Object::EulerAngles() const { return glm::degrees(glm::eulerAngles(Rotation())); }
-void Object::SetEulerAngles(const glm::vec3& degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
+glm::vec3 Object::EulerAngles() const {
+    return glm::degrees(glm::eulerAngles(Rotation()));
+}
+void Object::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(glm::quat(glm::radians(degrees)));
+}
 // Forward is +z, as in the engines the content was designed for.
-glm::vec3 Object::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Object::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Object::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Object::Forward() const {
+    return Rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Object::Right() const {
+    return Rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Object::Up() const {
+    return Rotation() * glm::vec3(0, 1, 0);
+}
 
 void Object::LookAt(const glm::vec3& target, const glm::vec3& up) {
     glm::vec3 dir = target - Position();
@@ -162,7 +175,8 @@ ScreenRect Object::ScreenRectangle() const {
 Component* Object::AddComponentRaw(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
-    if (!raw->classInfo_) raw->classInfo_ = Registry::Get().FindByType(std::type_index(typeid(*raw)));
+    if (!raw->classInfo_)
+        raw->classInfo_ = Registry::Get().FindByType(std::type_index(typeid(*raw)));
     components_.push_back(std::move(c));
     Engine::Get().AttachComponent(this, raw);
     return raw;

@@ -29,12 +29,14 @@ struct RectLayout {
 // A screen rectangle in reference pixels, origin at the top left, y growing downward.
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;
-    bool Contains(glm::vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
     glm::vec2 Center() const { return {x + w * 0.5f, y + h * 0.5f}; }
 };
 
 class Object : public Trackable {
-public:
+  public:
     explicit Object(std::string name);
     ~Object() override;
 
@@ -101,7 +103,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
     Component* GetComponentByClass(const std::string& className) const;
 
-private:
+  private:
     friend class Engine;
     friend class Scene;
     friend class TreeBuilder;

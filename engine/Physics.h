@@ -11,7 +11,7 @@ class Engine;
 
 // Simple collider shapes. A trigger volume reports entries; a solid body reports collisions.
 class Collider : public Component {
-public:
+  public:
     enum class Shape { Box, Sphere, Capsule };
     explicit Collider(Shape s) : shape(s) {}
     Shape shape;
@@ -30,14 +30,14 @@ public:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     BoxCollider() : Collider(Shape::Box) {}
     glm::vec3 size{1.0f};
     glm::vec3 WorldHalfExtents() const override;
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     SphereCollider() : Collider(Shape::Sphere) {}
     float radius = 0.5f;
     float WorldRadius() const;
@@ -46,7 +46,7 @@ public:
 
 // Upright capsule along the object's y axis.
 class CapsuleCollider : public Collider {
-public:
+  public:
     CapsuleCollider() : Collider(Shape::Capsule) {}
     float radius = 0.5f;
     float height = 2.0f;
@@ -63,7 +63,7 @@ struct RaycastHit {
 };
 
 class Physics {
-public:
+  public:
     // The first collider along the ray, within maxDistance.
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                         float maxDistance = 1e9f, bool hitTriggers = false);

@@ -8,8 +8,12 @@ std::mt19937_64& Gen() {
 }
 }  // namespace
 
-void Random::Seed(uint64_t seed) { Gen().seed(seed); }
-std::mt19937_64& Random::Generator() { return Gen(); }
+void Random::Seed(uint64_t seed) {
+    Gen().seed(seed);
+}
+std::mt19937_64& Random::Generator() {
+    return Gen();
+}
 
 float Random::Range(float min, float max) {
     if (max < min) std::swap(min, max);
@@ -23,6 +27,8 @@ int Random::Range(int min, int max) {
     return d(Gen());
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 }  // namespace iron

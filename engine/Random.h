@@ -6,7 +6,7 @@ namespace iron {
 
 // The engine's one uniform random generator; seeded from the command line so runs repeat.
 class Random {
-public:
+  public:
     static void Seed(uint64_t seed);
     // A float in [min, max].
     static float Range(float min, float max);

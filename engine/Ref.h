@@ -11,7 +11,7 @@ struct Lifetime {
 };
 
 class Trackable {
-public:
+  public:
     Trackable() : lifetime_(std::make_shared<Lifetime>()) {}
     Trackable(const Trackable&) = delete;
     Trackable& operator=(const Trackable&) = delete;
@@ -21,13 +21,13 @@ public:
     // see it as gone.
     void MarkDead() { lifetime_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<Lifetime> lifetime_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { Reset(p); }
@@ -52,7 +52,7 @@ public:
     // Whether it was ever set, even if the target has gone since.
     bool WasSet() const { return life_ != nullptr; }
 
-private:
+  private:
     void Reset(T* p) {
         ptr_ = p;
         life_ = p ? static_cast<const Trackable*>(p)->LifetimeHandle() : nullptr;

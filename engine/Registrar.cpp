@@ -13,7 +13,9 @@ std::vector<void (*)()>& Pending() {
 }
 }  // namespace
 
-Registrar::Registrar(void (*fn)()) { Pending().push_back(fn); }
+Registrar::Registrar(void (*fn)()) {
+    Pending().push_back(fn);
+}
 
 void Registrar::RunAll() {
     static bool done = false;

@@ -6,7 +6,7 @@ namespace iron {
 // initialisation; the game calls RunAll once at start. (The game's code is linked as object
 // files, so these registrations are never dropped by the linker.)
 class Registrar {
-public:
+  public:
     explicit Registrar(void (*fn)());
     // Runs every registration once (later calls do nothing), engine classes first.
     static void RunAll();

@@ -29,7 +29,7 @@ struct FieldError : std::runtime_error {
 // being built (references resolve after the whole tree exists), or the live scenes for the
 // console and controls.
 class FieldContext {
-public:
+  public:
     virtual ~FieldContext() = default;
     // The object at PATH, or nullptr. An empty path means "none".
     virtual Object* Resolve(const std::string& path) = 0;
@@ -58,7 +58,7 @@ using ActionList = std::vector<ActionBinding>;
 
 // Data assets are plain objects of a registered class loaded from content/data.
 class DataAsset : public Trackable {
-public:
+  public:
     ~DataAsset() override = default;
 };
 template <class T>
@@ -171,7 +171,9 @@ struct Codec<glm::quat> {
 template <>
 struct Codec<TemplateRef> {
     static void Read(TemplateRef& v, const json& j, FieldContext& ctx);
-    static json Write(const TemplateRef& v) { return v.name.empty() ? json(nullptr) : json(v.name); }
+    static json Write(const TemplateRef& v) {
+        return v.name.empty() ? json(nullptr) : json(v.name);
+    }
 };
 template <>
 struct Codec<json> {
@@ -187,7 +189,8 @@ struct Codec<ActionBinding> {
 // Reads a reference: null or "" clears it, a path is resolved once the whole tree exists and
 // handed to assign, which turns the object into what the field holds.
 template <class R>
-void ReadReference(R& v, const json& j, FieldContext& ctx, std::function<void(R&, Object*, const std::string&)> assign) {
+void ReadReference(R& v, const json& j, FieldContext& ctx,
+                   std::function<void(R&, Object*, const std::string&)> assign) {
     v = nullptr;
     if (j.is_null()) return;
     if (!j.is_string()) throw FieldError("expected an object path");
@@ -205,11 +208,10 @@ void ReadReference(R& v, const json& j, FieldContext& ctx, std::function<void(R&
 template <>
 struct Codec<Ref<Object>> {
     static void Read(Ref<Object>& v, const json& j, FieldContext& ctx) {
-        ReadReference<Ref<Object>>(v, j, ctx, [](Ref<Object>& r, Object* o, const std::string&) { r = o; });
+        ReadReference<Ref<Object>>(v, j, ctx,
+                                   [](Ref<Object>& r, Object* o, const std::string&) { r = o; });
     }
-    static json Write(const Ref<Object>& v) {
-        return v ? json(PathOf(v.get())) : json(nullptr);
-    }
+    static json Write(const Ref<Object>& v) { return v ? json(PathOf(v.get())) : json(nullptr); }
 };
 
 template <class T>
@@ -217,13 +219,13 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static void Read(Ref<T>& v, const json& j, FieldContext& ctx) {
         ReadReference<Ref<T>>(v, j, ctx, [](Ref<T>& r, Object* o, const std::string& path) {
             T* c = o->GetComponent<T>();
-            if (!c) throw FieldError("the object at \"" + path + "\" has no component of the expected class");
+            if (!c)
+                throw FieldError("the object at \"" + path +
+                                 "\" has no component of the expected class");
             r = c;
         });
     }
-    static json Write(const Ref<T>& v) {
-        return v ? json(PathOf(v->GetObject())) : json(nullptr);
-    }
+    static json Write(const Ref<T>& v) { return v ? json(PathOf(v->GetObject())) : json(nullptr); }
 };
 
 template <class T>
@@ -305,7 +307,7 @@ class ClassBuilder;
 
 // The one table of classes: the content loader, the console and the inspector all read it.
 class Registry {
-public:
+  public:
     static Registry& Get();
 
     template <class C>
@@ -319,18 +321,19 @@ public:
     // All fields of a class, base classes first.
     std::vector<const FieldInfo*> AllFields(const ClassInfo* ci) const;
     const FieldInfo* FindField(const ClassInfo* ci, const std::string& name) const;
-    const OperationInfo* FindOperation(const ClassInfo* ci, const std::string& name, int arity) const;
+    const OperationInfo* FindOperation(const ClassInfo* ci, const std::string& name,
+                                       int arity) const;
 
     ClassInfo& Add(ClassInfo info, std::type_index t);
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<ClassInfo>> classes_;
     std::map<std::type_index, ClassInfo*> byType_;
 };
 
 template <class C>
 class ClassBuilder {
-public:
+  public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
     template <class T>
@@ -371,7 +374,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     template <class R, class... A, size_t... I>
     static void CallWith(C* self, R (C::*fn)(A...), const std::vector<json>& args,
                          FieldContext& ctx, std::index_sequence<I...>) {
@@ -424,7 +427,7 @@ void InvokeActions(const ActionList& actions, const json& value = nullptr);
 
 // Resolves paths against the live scenes (console, controls).
 class LiveContext : public FieldContext {
-public:
+  public:
     Object* Resolve(const std::string& path) override;
     void Defer(std::function<void()> fn) override { fn(); }
     ContentLibrary* Content() override;

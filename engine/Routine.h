@@ -12,8 +12,8 @@ class Component;
 struct RoutineWait {
     enum class Kind { None, NextFrame, ScaledSeconds, UnscaledSeconds, Until };
     Kind kind = Kind::None;
-    double until = 0;        // clock value at which it resumes (seconds kinds)
-    long long frame = 0;     // frame after which it resumes (NextFrame)
+    double until = 0;     // clock value at which it resumes (seconds kinds)
+    long long frame = 0;  // frame after which it resumes (NextFrame)
     std::function<bool()> predicate;
 };
 
@@ -22,7 +22,7 @@ struct RoutineWait {
 // It runs at once up to its first wait when started, and the engine resumes it once per frame
 // at most, after the frame callbacks.
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         Routine get_return_object() {
@@ -51,7 +51,7 @@ public:
     }
     Handle Release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     Handle h_;
 };
 

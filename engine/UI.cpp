@@ -75,7 +75,8 @@ void InputField::EndEdit() {
 
 void InputField::LateUpdate() {
     if (textComponent && textComponent->text != text) textComponent->text = text;
-    if (placeholder && placeholder->Enabled() != text.empty()) placeholder->SetEnabled(text.empty());
+    if (placeholder && placeholder->Enabled() != text.empty())
+        placeholder->SetEnabled(text.empty());
 }
 
 namespace {
@@ -85,11 +86,16 @@ std::vector<ImmediateGui::Label>& GuiLabels() {
 }
 }  // namespace
 
-void ImmediateGui::DrawLabel(const ScreenRect& r, const std::string& text, int fontSize, glm::vec4 color) {
+void ImmediateGui::DrawLabel(const ScreenRect& r, const std::string& text, int fontSize,
+                             glm::vec4 color) {
     GuiLabels().push_back({r, text, fontSize, color});
 }
-const std::vector<ImmediateGui::Label>& ImmediateGui::Labels() { return GuiLabels(); }
-void ImmediateGui::BeginFrame() { GuiLabels().clear(); }
+const std::vector<ImmediateGui::Label>& ImmediateGui::Labels() {
+    return GuiLabels();
+}
+void ImmediateGui::BeginFrame() {
+    GuiLabels().clear();
+}
 
 size_t Utf8Length(const std::string& s) {
     size_t n = 0;

@@ -11,18 +11,24 @@ namespace iron {
 // The root of an interface tree; everything below it with a rect is laid out on a 1280x720
 // reference screen and scaled to the window.
 class Canvas : public Component {
-public:
+  public:
     int sortOrder = 0;
 };
 
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 class Text : public Component {
-public:
+  public:
     std::string text;
     int fontSize = 28;
     glm::vec4 color{1, 1, 1, 1};
@@ -35,7 +41,7 @@ public:
 };
 
 class Image : public Component {
-public:
+  public:
     enum class FillMethod { None = 0, Radial360 = 1, Horizontal = 2, Vertical = 3 };
     std::string sprite;
     glm::vec4 color{1, 1, 1, 1};
@@ -50,7 +56,7 @@ public:
 
 // The base of the controls a tap can reach.
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     bool IsInteractable() const { return interactable; }
     void SetInteractable(bool v) { interactable = v; }
@@ -59,7 +65,7 @@ public:
 };
 
 class Button : public Selectable {
-public:
+  public:
     ActionList onClick;
     // Presses the button as a tap would; false when it cannot be pressed.
     bool Click();
@@ -70,7 +76,7 @@ public:
 };
 
 class Toggle : public Selectable {
-public:
+  public:
     bool isOn = false;
     ActionList onValueChanged;
     Ref<Object> graphic;  // shown while on
@@ -81,7 +87,7 @@ public:
 };
 
 class Slider : public Selectable {
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
@@ -93,7 +99,7 @@ public:
 };
 
 class InputField : public Selectable {
-public:
+  public:
     std::string text;
     Ref<Text> textComponent;
     Ref<Text> placeholder;
@@ -109,7 +115,7 @@ public:
 
 // Labels drawn for one frame from code (diagnostic overlays).
 class ImmediateGui {
-public:
+  public:
     struct Label {
         ScreenRect rect;
         std::string text;

@@ -5,10 +5,10 @@ namespace {
 
 struct BrokenCase {
     const char* name;
-    const char* sceneText;     // content/scenes/S.json
-    const char* expectFile;    // the file the message must name
-    const char* expectWhere;   // the JSON pointer (or line) it must name
-    const char* expectWhat;    // what was expected
+    const char* sceneText;    // content/scenes/S.json
+    const char* expectFile;   // the file the message must name
+    const char* expectWhere;  // the JSON pointer (or line) it must name
+    const char* expectWhat;   // what was expected
 };
 
 const char* kTemplate = R"({"name": "Lamp", "components": [{"class": "Text", "text": "x"}]})";
@@ -33,45 +33,56 @@ TEST_P(BrokenContent, StopsWithOneMessageNamingFilePathAndExpectation) {
 INSTANTIATE_TEST_SUITE_P(
     Corpus, BrokenContent,
     ::testing::Values(
-        BrokenCase{"truncated", R"({"name": "S", "objects": [{"name": "A", "comp)", "scenes/S.json", "line 1",
-                   "syntax error"},
+        BrokenCase{"truncated", R"({"name": "S", "objects": [{"name": "A", "comp)", "scenes/S.json",
+                   "line 1", "syntax error"},
         BrokenCase{"empty file", "", "scenes/S.json", "line 1", "syntax error"},
         BrokenCase{"not an object", "[1, 2]", "scenes/S.json", "", "expected a scene object"},
-        BrokenCase{"objects not a list", R"({"name": "S", "objects": 3})", "scenes/S.json", "/objects",
-                   "expected an array"},
-        BrokenCase{"unknown class", R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Nope"}]}]})",
-                   "scenes/S.json", "/objects/0/components/0/class", "unknown component class \"Nope\""},
-        BrokenCase{"unknown field",
-                   R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Text", "txet": "hi"}]}]})",
-                   "scenes/S.json", "/objects/0/components/0/txet", "unknown field of Text"},
-        BrokenCase{"wrong kind",
-                   R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Text", "fontSize": "big"}]}]})",
-                   "scenes/S.json", "/objects/0/components/0/fontSize", "expected an integer"},
-        BrokenCase{"wrong kind in a list",
-                   R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Toggle", "onValueChanged": [3]}]}]})",
-                   "scenes/S.json", "/objects/0/components/0/onValueChanged", "[0]: expected an action"},
-        BrokenCase{"dangling reference",
-                   R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Toggle", "graphic": "Ghost"}]}]})",
-                   "scenes/S.json", "/objects/0/components/0/graphic", "no object at \"Ghost\""},
+        BrokenCase{"objects not a list", R"({"name": "S", "objects": 3})", "scenes/S.json",
+                   "/objects", "expected an array"},
+        BrokenCase{
+            "unknown class",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Nope"}]}]})",
+            "scenes/S.json", "/objects/0/components/0/class", "unknown component class \"Nope\""},
+        BrokenCase{
+            "unknown field",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Text", "txet": "hi"}]}]})",
+            "scenes/S.json", "/objects/0/components/0/txet", "unknown field of Text"},
+        BrokenCase{
+            "wrong kind",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Text", "fontSize": "big"}]}]})",
+            "scenes/S.json", "/objects/0/components/0/fontSize", "expected an integer"},
+        BrokenCase{
+            "wrong kind in a list",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Toggle", "onValueChanged": [3]}]}]})",
+            "scenes/S.json", "/objects/0/components/0/onValueChanged", "[0]: expected an action"},
+        BrokenCase{
+            "dangling reference",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Toggle", "graphic": "Ghost"}]}]})",
+            "scenes/S.json", "/objects/0/components/0/graphic", "no object at \"Ghost\""},
         BrokenCase{"action on a missing operation",
                    R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Button",
                       "onClick": [{"target": "A", "component": "Text", "operation": "Explode"}]}]}]})",
                    "scenes/S.json", "/objects/0/components/0/onClick", "no operation Explode"},
-        BrokenCase{"unknown template", R"({"name": "S", "objects": [{"template": "Ghost"}]})", "scenes/S.json",
-                   "/objects/0/template", "cannot be read"},
-        BrokenCase{"bad override", R"({"name": "S", "objects": [{"template": "Lamp", "overrides": {"Image.sprite": "x"}}]})",
-                   "scenes/S.json", "/objects/0/overrides/Image.sprite", "no component Image"},
-        BrokenCase{"object without a name", R"({"name": "S", "objects": [{"tag": "Player"}]})", "scenes/S.json",
-                   "/objects/0", "needs a \"name\""},
-        BrokenCase{"bad vector", R"({"name": "S", "objects": [{"name": "A", "position": [1, "2", 3]}]})",
+        BrokenCase{"unknown template", R"({"name": "S", "objects": [{"template": "Ghost"}]})",
+                   "scenes/S.json", "/objects/0/template", "cannot be read"},
+        BrokenCase{
+            "bad override",
+            R"({"name": "S", "objects": [{"template": "Lamp", "overrides": {"Image.sprite": "x"}}]})",
+            "scenes/S.json", "/objects/0/overrides/Image.sprite", "no component Image"},
+        BrokenCase{"object without a name", R"({"name": "S", "objects": [{"tag": "Player"}]})",
+                   "scenes/S.json", "/objects/0", "needs a \"name\""},
+        BrokenCase{"bad vector",
+                   R"({"name": "S", "objects": [{"name": "A", "position": [1, "2", 3]}]})",
                    "scenes/S.json", "/objects/0/position", "expected an array of 3 numbers"},
-        BrokenCase{"include leaving the folder", R"({"name": "S", "objects": [{"include": "../../etc/passwd"}]})",
+        BrokenCase{"include leaving the folder",
+                   R"({"name": "S", "objects": [{"include": "../../etc/passwd"}]})",
                    "../../etc/passwd", "", "leaves the content folder"},
-        BrokenCase{"deep nesting",
-                   R"({"name": "S", "objects": [{"name": "a", "children": [{"name": "b", "children": [{"name": "c",
+        BrokenCase{
+            "deep nesting",
+            R"({"name": "S", "objects": [{"name": "a", "children": [{"name": "b", "children": [{"name": "c",
                       "children": [{"name": "d", "rect": {"anchorMin": [0]}}]}]}]}]})",
-                   "scenes/S.json", "/objects/0/children/0/children/0/children/0/rect/anchorMin",
-                   "expected an array of 2 numbers"}),
+            "scenes/S.json", "/objects/0/children/0/children/0/children/0/rect/anchorMin",
+            "expected an array of 2 numbers"}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (auto& ch : n)
@@ -80,9 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(EngineTest, ATemplateThatContainsItselfIsAnErrorNotARecursion) {
-    TempContent content({{"build.json", R"({"scenes": ["S"]})"},
-                         {"templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})"},
-                         {"scenes/S.json", R"({"name": "S", "objects": [{"template": "Loop"}]})"}});
+    TempContent content(
+        {{"build.json", R"({"scenes": ["S"]})"},
+         {"templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})"},
+         {"scenes/S.json", R"({"name": "S", "objects": [{"template": "Loop"}]})"}});
     std::string err = content.Install();
     EXPECT_NE(err.find("contains itself"), std::string::npos) << err;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,11 +12,13 @@
 
 // A content folder written into a temporary directory from a map of relative path -> text.
 class TempContent {
-public:
+  public:
     explicit TempContent(const std::map<std::string, std::string>& files) {
-        root_ = std::filesystem::temp_directory_path() /
-                ("ironmane-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(counter_++) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        root_ =
+            std::filesystem::temp_directory_path() /
+            ("ironmane-content-" +
+             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             std::to_string(counter_++) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(root_);
         for (auto& [rel, text] : files) {
             auto p = root_ / rel;
@@ -38,7 +41,7 @@ public:
     }
     std::shared_ptr<iron::ContentLibrary> lib_;
 
-private:
+  private:
     std::filesystem::path root_;
     static inline int counter_ = 0;
 };

@@ -9,7 +9,7 @@
 
 // Each test starts from an empty world with the engine's classes registered.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         iron::Registrar::RunAll();
         iron::Engine::Reset();
@@ -30,7 +30,7 @@ protected:
 
 // Writes its callbacks into a shared journal, tagged with its name.
 class Recorder : public iron::Component {
-public:
+  public:
     std::vector<std::string>* journal = nullptr;
     std::string tag;
     void Note(const std::string& what) {

@@ -13,7 +13,8 @@ TEST(Event, SubscribersMayChangeTheListWhileItIsRaised) {
     });
     second = ev.Subscribe([&](int v) { seen.push_back("second " + std::to_string(v)); });
     ev.Raise(1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"first 1", "second 1"})) << "a raise sees the list as it began";
+    EXPECT_EQ(seen, (std::vector<std::string>{"first 1", "second 1"}))
+        << "a raise sees the list as it began";
     seen.clear();
     ev.Unsubscribe(first);
     ev.Raise(2);

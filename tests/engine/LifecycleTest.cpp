@@ -16,7 +16,6 @@ Recorder* AddRecorder(Object* o, std::vector<std::string>& j, const std::string&
 }  // namespace
 
 TEST_F(EngineTest, CallbacksRunInLifecycleOrder) {
-
     auto& e = Engine::Get();
     Object* o = e.CreateObject("A");
     o->SetActive(false);
@@ -30,14 +29,13 @@ TEST_F(EngineTest, CallbacksRunInLifecycleOrder) {
     o->SetActive(true);
     e.Destroy(o);
     Frames(1);
-    std::vector<std::string> want = {"A:Awake",   "A:OnEnable", "A:Start",    "A:Update",
+    std::vector<std::string> want = {"A:Awake",      "A:OnEnable",  "A:Start",    "A:Update",
                                      "A:LateUpdate", "A:OnDisable", "A:OnEnable", "A:Update",
                                      "A:LateUpdate", "A:OnDisable", "A:OnDestroy"};
     EXPECT_EQ(j, want);
 }
 
 TEST_F(EngineTest, ActivationFollowsEveryParent) {
-
     auto& e = Engine::Get();
     Object* root = e.CreateObject("Root");
     Object* mid = e.CreateObject("Mid", root);
@@ -64,7 +62,6 @@ TEST_F(EngineTest, ActivationFollowsEveryParent) {
 }
 
 TEST_F(EngineTest, DisabledComponentLosesFrameCallbacksButStartWaitsForIt) {
-
     auto& e = Engine::Get();
     Object* o = e.CreateObject("A");
     o->SetActive(false);
@@ -76,7 +73,8 @@ TEST_F(EngineTest, DisabledComponentLosesFrameCallbacksButStartWaitsForIt) {
     EXPECT_EQ(j, (std::vector<std::string>{"A:Awake"})) << "a disabled component only wakes";
     r->SetEnabled(true);
     Frames(1);
-    EXPECT_EQ(j, (std::vector<std::string>{"A:Awake", "A:OnEnable", "A:Start", "A:Update", "A:LateUpdate"}));
+    EXPECT_EQ(j, (std::vector<std::string>{"A:Awake", "A:OnEnable", "A:Start", "A:Update",
+                                           "A:LateUpdate"}));
 }
 
 TEST_F(EngineTest, DestroyWaitsForTheEndOfTheFrameAndCanBeDelayed) {
@@ -117,8 +115,8 @@ TEST_F(EngineTest, ObjectsCreatedDuringUpdateStartNextFrame) {
     Frames(1);
     EXPECT_EQ(j, (std::vector<std::string>{"child:Awake", "child:OnEnable"}));
     Frames(1);
-    EXPECT_EQ(j, (std::vector<std::string>{"child:Awake", "child:OnEnable", "child:Start", "child:Update",
-                                           "child:LateUpdate"}));
+    EXPECT_EQ(j, (std::vector<std::string>{"child:Awake", "child:OnEnable", "child:Start",
+                                           "child:Update", "child:LateUpdate"}));
 }
 
 TEST_F(EngineTest, FindsByTagAndType) {

@@ -6,7 +6,6 @@ using iron::Engine;
 using iron::Object;
 
 TEST_F(EngineTest, EnteringAVolumeReportsOneTriggerEntryToBothSides) {
-
     auto& e = Engine::Get();
     Object* volume = e.CreateObject("Volume");
     auto* box = volume->AddComponent<iron::BoxCollider>();
@@ -25,17 +24,18 @@ TEST_F(EngineTest, EnteringAVolumeReportsOneTriggerEntryToBothSides) {
     j.clear();
     player->localPosition = {0.5f, 0, 0};
     Frames(3);
-    EXPECT_EQ(std::count(j.begin(), j.end(), "volume:OnTriggerEnter"), 1) << "one entry while it stays inside";
+    EXPECT_EQ(std::count(j.begin(), j.end(), "volume:OnTriggerEnter"), 1)
+        << "one entry while it stays inside";
     EXPECT_EQ(std::count(j.begin(), j.end(), "player:OnTriggerEnter"), 1);
     player->localPosition = {10, 0, 0};
     Frames(3);
     player->localPosition = {0, 0, 0};
     Frames(3);
-    EXPECT_EQ(std::count(j.begin(), j.end(), "volume:OnTriggerEnter"), 2) << "leaving and coming back enters again";
+    EXPECT_EQ(std::count(j.begin(), j.end(), "volume:OnTriggerEnter"), 2)
+        << "leaving and coming back enters again";
 }
 
 TEST_F(EngineTest, FrozenTimeRunsNoPhysicsStepButForcedEntriesArrive) {
-
     auto& e = Engine::Get();
     Object* volume = e.CreateObject("Volume");
     auto* box = volume->AddComponent<iron::BoxCollider>();

@@ -47,7 +47,8 @@ TEST_F(EngineTest, ObjectsMarkedToSurviveStayAcrossLoads) {
     Frames(2);
     EXPECT_TRUE(rk);
     EXPECT_TRUE(keeper->ActiveInHierarchy());
-    EXPECT_EQ(std::count(j.begin(), j.end(), "child:OnDisable"), 0) << "a survivor is not disturbed by the load";
+    EXPECT_EQ(std::count(j.begin(), j.end(), "child:OnDisable"), 0)
+        << "a survivor is not disturbed by the load";
     EXPECT_EQ(e.FindPath("Keeper/Child"), child);
 }
 
@@ -80,7 +81,8 @@ TEST_F(EngineTest, AsyncLoadReportsProgressAndWaitsForActivation) {
 TEST_F(EngineTest, TemplatesKeepTheirReferencesInsideEachInstance) {
     TempContent c({
         {"build.json", R"({"scenes": ["S"]})"},
-        {"templates/Lamp.json", R"({"name": "Lamp", "components": [{"class": "Toggle", "graphic": "Bulb"}],
+        {"templates/Lamp.json",
+         R"({"name": "Lamp", "components": [{"class": "Toggle", "graphic": "Bulb"}],
                                     "children": [{"name": "Bulb"}]})"},
         {"scenes/S.json", R"({"name": "S", "objects": [{"template": "Lamp", "name": "L1"},
                                                         {"template": "Lamp", "name": "L2", "position": [1, 0, 0]}]})"},

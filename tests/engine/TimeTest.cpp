@@ -7,7 +7,7 @@ using iron::Object;
 namespace {
 
 class Clock : public iron::Component {
-public:
+  public:
     std::vector<std::string> events;
     double firedAt = -1;
     void Schedule(const std::string& name, double delay) {
@@ -30,7 +30,7 @@ struct TimeCase {
     const char* name;
     float scale;
     double delay;
-    double runFor;   // unscaled seconds
+    double runFor;  // unscaled seconds
     bool fires;
 };
 
@@ -99,7 +99,8 @@ TEST_F(EngineTest, DeactivationEndsCallsAndRoutinesButDisablingDoesNot) {
     EXPECT_EQ(Engine::Get().PendingInvokeCount(), 0u);
     o->SetActive(true);
     Seconds(1.0);
-    EXPECT_EQ(clock->events, std::vector<std::string>{"begin"}) << "neither the call nor the routine survives";
+    EXPECT_EQ(clock->events, std::vector<std::string>{"begin"})
+        << "neither the call nor the routine survives";
 }
 
 TEST_F(EngineTest, RoutineStartsAtOnceAndResumesOncePerFrame) {
