@@ -73,6 +73,10 @@ void InputField::EndEdit() {
     InvokeActions(onEndEdit, json(text));
 }
 
+void InputField::Submit() {
+    InvokeActions(onSubmit, json(text));
+}
+
 void InputField::LateUpdate() {
     if (textComponent && textComponent->text != text) textComponent->text = text;
     if (placeholder && placeholder->Enabled() != text.empty())

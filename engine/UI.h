@@ -106,10 +106,13 @@ class InputField : public Selectable {
     int characterLimit = 0;  // 0: unlimited
     ActionList onValueChanged;
     ActionList onEndEdit;
+    // The player confirmed the text with the Return key (after onEndEdit).
+    ActionList onSubmit;
     bool focused = false;
     void SetText(const std::string& t);
     void SetTextWithoutNotify(const std::string& t);
     void EndEdit();
+    void Submit();
     void LateUpdate() override;
 };
 

@@ -130,8 +130,9 @@ void GameWindow::FirstFrame() {
     if (config_.openUrls) {
         // Device::OpenURL has already refused anything but a web page.
         iron::Device::urlOpener = [](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0)
-                iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
+            if (SDL_OpenURL(url.c_str()) == 0) return true;
+            iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
+            return false;
         };
     }
 }
