@@ -9,7 +9,6 @@
 #include "game/ads/AnalyticsFacade.h"
 #include "game/levelflow/CompanionIns.h"
 #include "game/levelflow/LevelManager.h"
-#include "game/levelflow/SceneCalls.h"
 #include "game/progress/PlayerPrefsManager.h"
 #include "kits/character/ThirdPersonCamera.h"
 
@@ -143,9 +142,7 @@ void GameStateManager::OkButton() {
 
     if (useTimeLimit) {
         Activate(timeBar, true);
-        if (iron::Component* ui = SceneCalls::Find("PlayerUIManager"))
-            if (iron::Object* indicator = SceneCalls::ObjectField(ui, "Indicator"))
-                indicator->SetActive(P::GetCurrentLevelOfStoryOne() == 3);
+        onTimeLimitIndicator.Raise(P::GetCurrentLevelOfStoryOne() == kIndicatorLevel);
     } else {
         Activate(timeBar, false);
     }
@@ -185,7 +182,6 @@ void GameStateManager::SpawnPlayer() {
         return engine.Instantiate(t.name, point->Position(), point->Rotation());
     };
     bool horseLevel = levelType == LevelType::WarriorWithHorse;
-    iron::Component* ui = SceneCalls::Find("PlayerUIManager");
     if (horseLevel) {
         camera = gameData->cameraWarriorWithHorse.Empty()
                      ? nullptr
@@ -201,20 +197,13 @@ void GameStateManager::SpawnPlayer() {
             int index = iron::Random::Range(0, static_cast<int>(gameData->horsePrefabs.size()));
             spawnAt(gameData->horsePrefabs[static_cast<size_t>(index)], point);
         }
-        if (ui) {
-            SceneCalls::Call(ui, "ShowAllWeaponsButtons");
-            SceneCalls::Call(ui, "CheckForLevelsUI");
-        }
     } else {
         camera = gameData->cameraWarriorWithoutHorse.Empty()
                      ? nullptr
                      : engine.Instantiate(gameData->cameraWarriorWithoutHorse.name);
         player = spawnAt(gameData->warriorWithoutHorse, playerInsPos);
-        if (ui) {
-            SceneCalls::Call(ui, "ShowAllWeaponsButtons");
-            SceneCalls::Call(ui, "HideMoutButton");
-        }
     }
+    onPlayerSpawned.Raise(levelType);
     if (camera && player) {
         if (auto* follow = camera->GetComponentInChildren<ThirdPersonCamera>(true))
             follow->SetTarget(player);

@@ -88,6 +88,8 @@ class LevelFlowTest : public ::testing::Test {
         iron::Log::Clear();
         GameStateManager::instance = nullptr;
         GameStateManager::onGameStart.Clear();
+        GameStateManager::onPlayerSpawned.Clear();
+        GameStateManager::onTimeLimitIndicator.Clear();
         GameStateManager::rateScreenCounter = 1;
         GameStateManager::adsCounter = 0;
         GameStateManager::isGameRunning = false;
