@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Registrar.h"
@@ -76,6 +77,18 @@ void GameStateManager::Start() {
 
 void GameStateManager::Update() {
     if (useTimeLimit) TimeDown();
+    if (iron::Input::GetKeyDown(iron::Key::Back)) BackKey();
+}
+
+void GameStateManager::BackKey() {
+    // A desktop player reaches for Escape to pause, a phone player for the back key (the same
+    // key): it does what the pause control and the pause screen's resume do, and only where
+    // they are on screen, so an objective or an outcome screen is left alone.
+    if (gamePauseScreen && gamePauseScreen->ActiveInHierarchy()) {
+        ResumeGame();
+    } else if (isGameRunning && pauseButton && pauseButton->ActiveInHierarchy()) {
+        PauseGame();
+    }
 }
 
 // --- taking over a level ----------------------------------------------------------------------
@@ -471,6 +484,10 @@ void GameStateManager::SkipTheLevel() {
         std::make_shared<std::vector<iron::Ref<iron::Object>>>(std::vector<iron::Ref<iron::Object>>{
             gameObjectiveScreen, skipLevel, levelFailScreen, gamePauseScreen});
     if (infoDialoge) infoDialoge->ShowInformation("Level Completed !", screens);
+    // The failed screen gives way now, not when the message is dismissed: the completion
+    // screen below the message must not sit under "LEVEL FAILED".
+    Activate(levelFailScreen, false);
+    Activate(skipLevel, false);
     LevelCompleted();
 }
 
@@ -623,6 +640,7 @@ static void RegisterGameStateManager() {
         .Op("TimeDown", &G::TimeDown)
         .Op("PauseGame", &G::PauseGame)
         .Op("ResumeGame", &G::ResumeGame)
+        .Op("BackKey", &G::BackKey)
         .Op("HideGameplay", &G::HideGameplay)
         .Op("ShowGameplay", &G::ShowGameplay)
         .Op("ShowGameplayInfo", &G::ShowGameplayInfo)

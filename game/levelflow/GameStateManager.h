@@ -120,6 +120,8 @@ class GameStateManager : public iron::Component {
 
     void PauseGame();
     void ResumeGame();
+    // The back key (Escape): pauses play, and on the pause screen resumes.
+    void BackKey();
 
     void HideGameplay();
     void ShowGameplay();
