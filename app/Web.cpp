@@ -34,7 +34,7 @@ WebRun* gRun = nullptr;
 
 void PageFailed(const std::string& why) {
     std::fprintf(stderr, "ironmane: %s\n", why.c_str());
-    EM_ASM({ Module.ironmaneFailed && Module.ironmaneFailed(UTF8ToString($0)); }, why.c_str());
+    EM_ASM({ Module.ironmaneFailed&& Module.ironmaneFailed(UTF8ToString($0)); }, why.c_str());
 }
 
 // A game that asks for fewer frames (a menu at 30) gets every second display frame rather than a
@@ -58,7 +58,7 @@ void WebFrame(void* arg) {
         run.ended = true;
         run.window.Hide();
         emscripten_cancel_main_loop();
-        EM_ASM({ Module.ironmaneEnded && Module.ironmaneEnded(); });
+        EM_ASM({ Module.ironmaneEnded&& Module.ironmaneEnded(); });
     }
 }
 
@@ -76,7 +76,7 @@ int RunWeb(Options o) {
     // Every committed write asks the page for a copy into the browser's storage; the page
     // gathers them into a few copies a second (the hook runs inside the commit: only ask here).
     iron::Prefs::Store().SetCommitListener(
-        [] { EM_ASM({ Module.ironmaneSaveSoon && Module.ironmaneSaveSoon(); }); });
+        [] { EM_ASM({ Module.ironmaneSaveSoon&& Module.ironmaneSaveSoon(); }); });
 
     gRun = new WebRun();
     real::GameWindowConfig config;
@@ -90,7 +90,7 @@ int RunWeb(Options o) {
     }
     gRun->window.Show();
     gRun->window.onFirstFrame = [] {
-        EM_ASM({ Module.ironmaneFirstFrame && Module.ironmaneFirstFrame(); });
+        EM_ASM({ Module.ironmaneFirstFrame&& Module.ironmaneFirstFrame(); });
     };
     emscripten_set_main_loop_arg(WebFrame, gRun, 0, 1);
     return 0;

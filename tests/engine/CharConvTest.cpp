@@ -11,10 +11,15 @@ namespace {
 // The fallback the web build uses must read exactly what std::from_chars reads, and stop or
 // refuse where it does.
 TEST(CharConv, TheFallbackReadsNumbersAsFromCharsDoes) {
-    const char* inputs[] = {"0",    "-0",     "12",      "-3.25", "1e3",    "1E-3",  "2.5e+2",
-                            ".5",   "5.",     "-.5e1",   "1e",    "1e+",    "12abc", "1.2.3",
-                            "",     "-",      ".",       "+1",    " 1",     "0x1A",  "abc",
-                            "1e-7", "1e400",  "-1e400",  "4.9e-324", "0.1", "123456789012345678901"};
+    const char* inputs[] = {"0",        "-0",    "12",
+                            "-3.25",    "1e3",   "1E-3",
+                            "2.5e+2",   ".5",    "5.",
+                            "-.5e1",    "1e",    "1e+",
+                            "12abc",    "1.2.3", "",
+                            "-",        ".",     "+1",
+                            " 1",       "0x1A",  "abc",
+                            "1e-7",     "1e400", "-1e400",
+                            "4.9e-324", "0.1",   "123456789012345678901"};
     for (const char* in : inputs) {
         std::string text = in;
         const char* first = text.data();
@@ -32,8 +37,9 @@ TEST(CharConv, TheFallbackReadsNumbersAsFromCharsDoes) {
 }
 
 TEST(CharConv, TheFallbackWritesTheShortestTextThatReadsBack) {
-    const double values[] = {0.0, 0.1, -2.5, 1.0 / 3.0, 1e-7, 123456789.0, 1e300, 5e-324,
-                             std::numeric_limits<double>::max()};
+    const double values[] = {0.0,       0.1,    -2.5,
+                             1.0 / 3.0, 1e-7,   123456789.0,
+                             1e300,     5e-324, std::numeric_limits<double>::max()};
     for (double v : values) {
         char buf[64];
         auto r = iron::detail::ToCharsFallback(buf, buf + sizeof buf, v);
