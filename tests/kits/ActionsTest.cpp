@@ -42,7 +42,8 @@ class ActionsTest : public KitTest {
         Input::SetAxis("Horizontal", 0);
         Input::SetAxis("Vertical", 0);
     }
-    static iron::BoxCollider* Box(const char* name, glm::vec3 pos, glm::vec3 size, bool trigger = false) {
+    static iron::BoxCollider* Box(const char* name, glm::vec3 pos, glm::vec3 size,
+                                  bool trigger = false) {
         iron::Object* o = iron::Engine::Get().CreateObject(name);
         o->SetPosition(pos);
         auto* b = o->AddComponent<iron::BoxCollider>();
@@ -186,7 +187,8 @@ TEST_F(ActionsTest, TweensStartByIdAndAnimatorsByTrigger) {
         const char* id;
         glm::vec3 moveBy;
         bool plays;
-    } cases[] = {{"OpenDoor", {0, 4, 0}, true}, {"OpenDoor", {0, 0, 3}, true}, {"Other", {5, 0, 0}, false}};
+    } cases[] = {
+        {"OpenDoor", {0, 4, 0}, true}, {"OpenDoor", {0, 0, 3}, true}, {"Other", {5, 0, 0}, false}};
     std::vector<iron::Object*> gates;
     for (const Case& c : cases) {
         iron::Object* g = Make("Gate", {1, 0, 1});
@@ -216,7 +218,8 @@ TEST_F(ActionsTest, TweensStartByIdAndAnimatorsByTrigger) {
     Frames(1);
     anim->SetTrigger("Shut");
     Seconds(1);
-    EXPECT_VEC3_NEAR(door->Forward(), glm::vec3(0, 0, 1), 1e-4f) << "unknown trigger: nothing moves";
+    EXPECT_VEC3_NEAR(door->Forward(), glm::vec3(0, 0, 1), 1e-4f)
+        << "unknown trigger: nothing moves";
     anim->SetTrigger("Open");
     Seconds(1);
     EXPECT_VEC3_NEAR(door->Forward(), glm::vec3(1, 0, 0), 1e-3f) << "swung a quarter turn";
@@ -233,7 +236,8 @@ TEST_F(ActionsTest, TheStickAndKeyShortcutsDriveTheSameInput) {
     struct Case {
         glm::vec2 drag;
         float h, v;
-    } cases[] = {{{0, -100}, 0, 1}, {{50, 0}, 0.5f, 0}, {{0, 300}, 0, -1}, {{-80, -60}, -0.8f, 0.6f}};
+    } cases[] = {
+        {{0, -100}, 0, 1}, {{50, 0}, 0.5f, 0}, {{0, 300}, 0, -1}, {{-80, -60}, -0.8f, 0.6f}};
     EXPECT_FALSE(VirtualJoystick::PointerDown({1000, 100}, nullptr)) << "outside the stick";
     ASSERT_TRUE(VirtualJoystick::PointerDown(centre, nullptr));
     for (const Case& c : cases) {

@@ -63,9 +63,8 @@ TEST_F(CombatTest, TheItemListHoldsTheGamesPositionsAndMatchesTheContentFile) {
         int position;
         const char* name;
         const char* kind;
-    } cases[] = {{0, "axe", "melee"},          {1, "short katana", "melee"},
-                 {3, "short sword", "melee"},  {6, "shield", "shield"},
-                 {7, "great sword", "melee"},  {10, "bow", "bow"}};
+    } cases[] = {{0, "axe", "melee"},     {1, "short katana", "melee"}, {3, "short sword", "melee"},
+                 {6, "shield", "shield"}, {7, "great sword", "melee"},  {10, "bow", "bow"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(list[static_cast<size_t>(c.position)].name, c.name);
@@ -87,15 +86,18 @@ TEST_F(CombatTest, TheItemListHoldsTheGamesPositionsAndMatchesTheContentFile) {
         for (const char* looks : {"mesh", "size", "color"}) j.erase(looks);
         return j;
     };
-    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(play(fromFile[i]), play(list[i])) << "entry " << i;
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(play(fromFile[i]), play(list[i])) << "entry " << i;
 }
 
 TEST_F(CombatTest, EquipAndUnequipByArea) {
     std::vector<std::string> log;
-    items->equipped.Subscribe(
-        [&](ItemManager&, int area, int item) { log.push_back("+" + std::to_string(area) + ":" + std::to_string(item)); });
-    items->unequipped.Subscribe(
-        [&](ItemManager&, int area, int item) { log.push_back("-" + std::to_string(area) + ":" + std::to_string(item)); });
+    items->equipped.Subscribe([&](ItemManager&, int area, int item) {
+        log.push_back("+" + std::to_string(area) + ":" + std::to_string(item));
+    });
+    items->unequipped.Subscribe([&](ItemManager&, int area, int item) {
+        log.push_back("-" + std::to_string(area) + ":" + std::to_string(item));
+    });
     struct Step {
         const char* what;
         int item, area;  // area < 0: unequip -area-1
@@ -123,8 +125,8 @@ TEST_F(CombatTest, EquipAndUnequipByArea) {
         EXPECT_EQ(items->CurrentItem(1), s.area1);
         EXPECT_EQ(bow->Enabled(), s.bowOn);
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"+0:3", "+1:6", "-0:3", "+0:7", "-1:6", "-0:7", "+1:10",
-                                             "-1:10", "+0:0", "-0:0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"+0:3", "+1:6", "-0:3", "+0:7", "-1:6", "-0:7",
+                                             "+1:10", "-1:10", "+0:0", "-0:0"}));
     // Not immediate: in hand only after the drawing time.
     items->AutoEquipItem(1, 0, false, false);
     EXPECT_EQ(items->CurrentItem(0), -1);
@@ -152,11 +154,13 @@ TEST_F(CombatTest, ASwingHitsInsideReachAndArcOnceAndMissesTheRest) {
     for (const Case& c : cases) targets.push_back(Target(c.what, c.pos, c.team));
     Frames(1);
     ASSERT_TRUE(controller->Attack());
-    for (Health* t : targets) EXPECT_EQ(t->currentHealth, t->maxHealth) << "nothing before the swing's moment";
+    for (Health* t : targets)
+        EXPECT_EQ(t->currentHealth, t->maxHealth) << "nothing before the swing's moment";
     Seconds(1);
     for (size_t i = 0; i < targets.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        float want = cases[i].hit ? targets[i]->maxHealth - items->Equipped(0)->damage : targets[i]->maxHealth;
+        float want = cases[i].hit ? targets[i]->maxHealth - items->Equipped(0)->damage
+                                  : targets[i]->maxHealth;
         EXPECT_FLOAT_EQ(targets[i]->currentHealth, want) << "hit exactly once";
     }
 }
@@ -182,7 +186,8 @@ TEST_F(CombatTest, StatsUnarmedAndTheShieldShapeTheBlow) {
         if (c.weapon >= 0) items->AutoEquipItem(c.weapon, 0, true, true);
         controller->damageMultiplier = c.multiplier;
         Health* t = Target("Target", {0, 0, 1.2f}, 1, c.targetYaw);
-        if (c.targetShield) t->GetObject()->AddComponent<ItemManager>()->AutoEquipItem(6, 1, true, true);
+        if (c.targetShield)
+            t->GetObject()->AddComponent<ItemManager>()->AutoEquipItem(6, 1, true, true);
         Frames(1);
         ASSERT_TRUE(controller->Attack());
         Seconds(1.2);
@@ -321,7 +326,8 @@ TEST_F(AiTest, ADormantEnemyStaysStillUntilWoken) {
         Seconds(2);
         EXPECT_FALSE(ai->dormant);
         EXPECT_EQ(ai->currentTarget.get(), player);
-        EXPECT_LT(glm::length(ai->GetObject()->Position() - player->Position()), 2.0f) << "came for it";
+        EXPECT_LT(glm::length(ai->GetObject()->Position() - player->Position()), 2.0f)
+            << "came for it";
         iron::Engine::Get().Destroy(ai->GetObject());
         Frames(1);
     }
@@ -346,7 +352,8 @@ TEST_F(AiTest, AnEnemyReachesAPlayerBehindAWallByGoingAroundIt) {
         for (int f = 0; f < 30 * 20 && reached < 0; ++f) {
             Frames(1);
             glm::vec3 p = ai->GetObject()->Position();
-            ASSERT_FALSE(std::abs(p.z - c.wallPos.z) < 0.2f && std::abs(p.x - c.wallPos.x) < c.wallSize.x * 0.5f)
+            ASSERT_FALSE(std::abs(p.z - c.wallPos.z) < 0.2f &&
+                         std::abs(p.x - c.wallPos.x) < c.wallSize.x * 0.5f)
                 << "inside the wall at frame " << f;
             if (glm::length(p - player->Position()) < ai->attackRange + 0.3f) reached = f / 30.0;
         }
