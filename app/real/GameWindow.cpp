@@ -68,8 +68,8 @@ std::string TapCommand(const iron::Console::Line& l) {
 
 void RegisterWindowCommands() {
     iron::AppHooks::AddStartHook([] {
-        iron::Console::AddCommand("screenshot", ScreenshotCommand);
-        iron::Console::AddCommand("tap", TapCommand);
+        iron::Console::AddCommand("screenshot", ScreenshotCommand, "screenshot FILE.png");
+        iron::Console::AddCommand("tap", TapCommand, "tap X Y");
     });
 }
 
