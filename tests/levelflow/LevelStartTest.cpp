@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StartCase{"UntimedWithMinimap", 0, false, true, "FootPlayer"},
                     StartCase{"TimedHorseCutScene", 1, true, false, "HorsePlayer"},
                     StartCase{"TimedMustWatch", 2, true, false, "FootPlayer"},
-                    StartCase{"OddLevelTypeOnFoot", 4, false, false, "FootPlayer"}),
+                    StartCase{"UntimedOnFoot", 4, false, false, "FootPlayer"}),
     [](const testing::TestParamInfo<StartCase>& i) { return i.param.name; });
 
 TEST_F(LevelFlowTest, PlayWithoutAnAdsManagerOrSubscribersStillBegins) {
