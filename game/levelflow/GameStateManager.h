@@ -8,10 +8,10 @@
 #include "engine/Event.h"
 #include "engine/Registry.h"
 #include "engine/UI.h"
-#include "game/frontend/SenstivitySettings.h"
 #include "game/levelflow/GameData.h"
-#include "game/levelflow/InfoDialoge.h"
 #include "game/levelflow/LevelType.h"
+#include "game/widgets/InfoDialoge.h"
+#include "game/widgets/SenstivitySettings.h"
 #include "kits/minimap/MiniMap.h"
 
 class LevelManager;

@@ -3,7 +3,7 @@
 #include "engine/Registry.h"
 #include "engine/UI.h"
 #include "game/levelflow/GameData.h"
-#include "game/levelflow/TextTyper.h"
+#include "game/widgets/TextTyper.h"
 
 // The objective panel of the level selection: mission name, experience, reward and the
 // objective typed out.

@@ -15,10 +15,10 @@
 #include "engine/store/Prefs.h"
 #include "game/ads/AdsFacade.h"
 #include "game/ads/AnalyticsFacade.h"
+#include "game/frontend/LevelReseter.h"
 #include "game/levelflow/GameStateManager.h"
-#include "game/levelflow/LeveFailWaitRadial.h"
-#include "game/levelflow/LevelReseter.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/widgets/LeveFailWaitRadial.h"
 
 namespace lftest {
 
