@@ -135,5 +135,7 @@ class ImmediateGui {
 // Widgets use UTF-8 text; these helpers count and cut it by code point.
 size_t Utf8Length(const std::string& s);
 std::string Utf8Prefix(const std::string& s, size_t codePoints);
+// S with every byte that is not part of a valid UTF-8 character (and every NUL) left out.
+std::string ValidUtf8(const std::string& s);
 
 }  // namespace iron

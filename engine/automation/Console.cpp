@@ -35,6 +35,36 @@ std::string Err(const std::string& why) {
     return "error: " + why;
 }
 
+// What the store or a label holds may come from outside (an older build, a hand-edited save):
+// a byte that is not UTF-8 becomes U+FFFD in the answer rather than an error about JSON.
+constexpr json::error_handler_t kInvalidUtf8 = json::error_handler_t::replace;
+
+// Arguments are read whole: "1e3" is not a count of frames, "5abc" not five seconds, and a
+// time that never ends (inf, nan) or runs for days is refused rather than hanging the run.
+constexpr double kMaxSeconds = 3600.0;
+constexpr long kMaxFrames = 100000;
+
+double Number(const std::string& text, const std::string& what) {
+    size_t used = 0;
+    double v = 0;
+    try {
+        v = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || !std::isfinite(v))
+        throw std::runtime_error(what + " must be a finite number, not " + text);
+    return v;
+}
+
+double Seconds(const std::string& text) {
+    double v = Number(text, "a time in seconds");
+    if (v < 0 || v > kMaxSeconds)
+        throw std::runtime_error("a time in seconds must lie between 0 and " +
+                                 FormatNumber(kMaxSeconds) + ", not " + text);
+    return v;
+}
+
 // Splits arguments: JSON strings and arrays stay whole, everything else splits on blanks.
 std::vector<std::string> Tokenize(const std::string& s, std::string* error) {
     std::vector<std::string> out;
@@ -185,8 +215,8 @@ std::string Active(const Console::Line& l) {
 std::string TextOf(const Console::Line& l) {
     Need(l, 1);
     Object* o = ObjectAt(l.rest);
-    if (auto* f = Widget<InputField>(o)) return json(f->text).dump();
-    if (auto* t = Widget<Text>(o)) return json(t->text).dump();
+    if (auto* f = Widget<InputField>(o)) return json(f->text).dump(-1, ' ', false, kInvalidUtf8);
+    if (auto* t = Widget<Text>(o)) return json(t->text).dump(-1, ' ', false, kInvalidUtf8);
     return Err("no text on " + l.rest);
 }
 
@@ -248,7 +278,7 @@ std::string SlideTo(const Console::Line& l) {
     Need(l, 2);
     auto* s = Widget<Slider>(ObjectAt(l.words[0]));
     if (!s) return Err("no slider on " + l.words[0]);
-    s->SetValueWithoutNotify(std::stof(l.words[1]));
+    s->SetValueWithoutNotify(static_cast<float>(Number(l.words[1], "a slider value")));
     InvokeActions(s->onValueChanged, json(s->value));
     return "ok";
 }
@@ -277,7 +307,18 @@ std::string PressKey(const Console::Line& l) {
 
 std::string HoldAxis(const Console::Line& l) {
     Need(l, 2);
-    Input::SetAxis(l.words[0], std::stof(l.words[1]));
+    // Axis names have blanks ("Mouse X"): the value is the last word, the name all before it.
+    size_t cut = l.rest.find_last_of(" \t");
+    std::string name = Trim(l.rest.substr(0, cut));
+    float value = static_cast<float>(Number(l.words.back(), "an axis value"));
+    static const char* const kAxes[] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y",
+                                        "Mouse ScrollWheel"};
+    bool known = false;
+    for (const char* axis : kAxes) known = known || name == axis;
+    if (!known)
+        return Err("no axis " + name +
+                   "; axes: Horizontal, Vertical, Mouse X, Mouse Y, Mouse ScrollWheel");
+    Input::SetAxis(name, value);
     return "ok";
 }
 
@@ -316,7 +357,7 @@ std::string GetField(const Console::Line& l) {
         if (!ci) return Err("unknown class " + query.substr(0, statics));
         const StaticInfo* s = ci->Static(query.substr(statics + 2));
         if (!s) return Err("no static " + query.substr(statics + 2) + " on " + ci->name);
-        return s->write().dump();
+        return s->write().dump(-1, ' ', false, kInvalidUtf8);
     }
     size_t dot = query.rfind('.');
     if (dot == std::string::npos) return Err("usage: get Class[@ADDR].field");
@@ -327,7 +368,8 @@ std::string GetField(const Console::Line& l) {
     if (field == "enabled") return Bool(t.component->Enabled());
     const FieldInfo* f = Registry::Get().FindField(t.info, field);
     if (!f) return Err("no field " + field + " on " + t.info->name);
-    return f->write(DeclaringClass(t.info, f)->castComponent(t.component)).dump();
+    return f->write(DeclaringClass(t.info, f)->castComponent(t.component))
+        .dump(-1, ' ', false, kInvalidUtf8);
 }
 
 std::string Inspect(const Console::Line& l) {
@@ -346,7 +388,7 @@ std::string Inspect(const Console::Line& l) {
         comps.push_back(cj);
     }
     j["components"] = comps;
-    return j.dump();
+    return j.dump(-1, ' ', false, kInvalidUtf8);
 }
 
 std::string Pref(const Console::Line& l) {
@@ -362,9 +404,13 @@ std::string Pref(const Console::Line& l) {
     const std::string& key = w[1];
     if (sub == "get") {
         auto kind = Prefs::KindOf(key);
-        if (kind == ValueKind::Int) return json(Prefs::GetInt(key)).dump();
-        if (kind == ValueKind::Float) return json(Codec<float>::Write(Prefs::GetFloat(key))).dump();
-        if (kind == ValueKind::Text) return json(Prefs::GetString(key)).dump();
+        if (kind == ValueKind::Int)
+            return json(Prefs::GetInt(key)).dump(-1, ' ', false, kInvalidUtf8);
+        if (kind == ValueKind::Float)
+            return json(Codec<float>::Write(Prefs::GetFloat(key)))
+                .dump(-1, ' ', false, kInvalidUtf8);
+        if (kind == ValueKind::Text)
+            return json(Prefs::GetString(key)).dump(-1, ' ', false, kInvalidUtf8);
         std::string k = Console::prefKindOf ? Console::prefKindOf(key) : "";
         if (k == "float") return "0.0";
         if (k == "text") return "\"\"";
@@ -375,20 +421,21 @@ std::string Pref(const Console::Line& l) {
         if (!kind) return "absent";
         if (*kind == ValueKind::Int) return "int " + std::to_string(Prefs::GetInt(key));
         if (*kind == ValueKind::Float) return "float " + FormatFloat(Prefs::GetFloat(key));
-        return "text " + json(Prefs::GetString(key)).dump();
+        return "text " + json(Prefs::GetString(key)).dump(-1, ' ', false, kInvalidUtf8);
     }
     if (sub == "set") {
         Need(l, 4);
         size_t kindPos = l.rest.find(w[2], l.rest.find(key) + key.size());
         std::string value = Trim(l.rest.substr(kindPos + w[2].size()));
+        bool saved = false;
         if (w[2] == "int") {
             size_t used = 0;
             long long v = std::stoll(value, &used);
             if (used != value.size() || v < INT32_MIN || v > INT32_MAX)
                 return Err("not a 32-bit integer: " + value);
-            Prefs::SetInt(key, static_cast<int>(v));
+            saved = Prefs::SetInt(key, static_cast<int>(v));
         } else if (w[2] == "float") {
-            Prefs::SetFloat(key, std::stof(value));
+            saved = Prefs::SetFloat(key, std::stof(value));
         } else if (w[2] == "text") {
             // A JSON text keeps blanks and escapes; anything else is taken as written.
             std::string text = value;
@@ -398,10 +445,11 @@ std::string Pref(const Console::Line& l) {
                 } catch (...) {
                 }
             }
-            Prefs::SetString(key, text);
+            saved = Prefs::SetString(key, text);
         } else {
             return Err("usage: pref set KEY int|float|text VALUE");
         }
+        if (!saved) return Err("the store did not keep " + key + " (see log)");
         return "ok";
     }
     return Err("usage: pref get|raw|set|keys");
@@ -427,11 +475,11 @@ std::string Touch(const Console::Line& l) {
 }
 
 std::string LogLines(const Console::Line&) {
-    return json(Log::TakeNew()).dump();
+    return json(Log::TakeNew()).dump(-1, ' ', false, kInvalidUtf8);
 }
 
 std::string Opened(const Console::Line&) {
-    return json(Device::TakeOpened()).dump();
+    return json(Device::TakeOpened()).dump(-1, ' ', false, kInvalidUtf8);
 }
 
 std::string Vibrations(const Console::Line&) {
@@ -444,7 +492,7 @@ std::string SoundOf(const Console::Line& l) {
     if (!s) return Err("no sound source on " + l.rest);
     return json{{"last", s->lastClip.empty() ? json(nullptr) : json(s->lastClip)},
                 {"plays", s->plays}}
-        .dump();
+        .dump(-1, ' ', false, kInvalidUtf8);
 }
 }  // namespace
 
@@ -537,15 +585,27 @@ std::string Console::Help() const {
     for (const auto& [name, command] : commands_) usages[name] = command.usage;
     json list = json::array();
     for (const auto& [name, usage] : usages) list.push_back(usage);
-    return list.dump();
+    return list.dump(-1, ' ', false, kInvalidUtf8);
 }
 
 std::string Console::Expect(const Line& l) {
     size_t eq = l.rest.rfind(" == ");
     if (eq == std::string::npos) return Err("usage: expect COMMAND ... == VALUE");
+    // An expect of an expect is legal but never useful beyond a level or two; unbounded, a long
+    // line of them would overflow the stack.
+    if (expectDepth_ >= kMaxExpectDepth)
+        return Err("expect is nested more than " + std::to_string(kMaxExpectDepth) + " deep");
     std::string query = l.rest.substr(0, eq);
     std::string want = l.rest.substr(eq + 4);
-    std::string got = Execute(query);
+    ++expectDepth_;
+    std::string got;
+    try {
+        got = Execute(query);
+    } catch (...) {
+        --expectDepth_;
+        throw;
+    }
+    --expectDepth_;
     if (got == want) return "ok";
     if (got.rfind("error: ", 0) == 0) return got;
     return "fail: got " + got;
@@ -553,8 +613,16 @@ std::string Console::Expect(const Line& l) {
 
 std::string Console::Step(const Line& l) {
     Engine& e = Engine::Get();
-    long n = l.words.empty() ? 1 : std::stol(l.words[0]);
-    if (n < 0) return Err("step needs a count of 0 or more");
+    long n = 1;
+    if (!l.words.empty()) {
+        const std::string& count = l.words[0];
+        bool digits = !count.empty() && count.size() <= 9 &&
+                      std::all_of(count.begin(), count.end(), ::isdigit);
+        n = digits ? std::stol(count) : -1;
+        if (n < 0 || n > kMaxFrames)
+            return Err("step needs a whole count of frames from 0 to " +
+                       std::to_string(kMaxFrames) + ", not " + count);
+    }
     for (long i = 0; i < n && !e.QuitRequested(); ++i) runFrame();
     return "ok";
 }
@@ -562,7 +630,7 @@ std::string Console::Step(const Line& l) {
 std::string Console::Wait(const Line& l) {
     Need(l, 1);
     Engine& e = Engine::Get();
-    double secs = std::stod(l.words[0]);
+    double secs = Seconds(l.words[0]);
     double end = e.time.unscaledTime + secs - 1e-9;
     while (e.time.unscaledTime < end && !e.QuitRequested()) runFrame();
     return "ok";
@@ -575,7 +643,7 @@ std::string Console::Until(const Line& l) {
     if (w[1] != "active" && w[1] != "inactive")
         return Err("usage: until ADDR active|inactive [MAXSECONDS]");
     bool want = w[1] == "active";
-    double maxSecs = w.size() > 2 ? std::stod(w[2]) : 30.0;
+    double maxSecs = w.size() > 2 ? Seconds(w[2]) : 30.0;
     double end = e.time.unscaledTime + maxSecs;
     auto state = [&] {
         Object* o = ResolveAddress(w[0], nullptr);

@@ -51,6 +51,8 @@ class Console {
 
     // The built-in commands, by name; AddCommand's live beside them in one shared table.
     std::map<std::string, Command> commands_;
+    static constexpr int kMaxExpectDepth = 8;
+    int expectDepth_ = 0;
     bool quit_ = false;
 };
 
