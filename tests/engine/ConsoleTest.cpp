@@ -31,8 +31,8 @@ class ConsoleTest : public EngineTest {
         iron::Prefs::Use(nullptr);
         EngineTest::TearDown();
     }
-    TempContent content{{{"build.json", R"({"scenes": ["S"]})"},
-                         {"scenes/S.json", R"({"name": "S", "objects": [
+    TempContent content{
+        {{"build.json", R"({"scenes": ["S"]})"}, {"scenes/S.json", R"({"name": "S", "objects": [
                              {"name": "Name", "components": [{"class": "InputField"}]},
                              {"name": "List", "components": [{"class": "Toggle",
                                  "onValueChanged": [{"target": "Name", "component": "InputField",
@@ -70,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"step 100000000", "error: step needs a whole count of frames..."},
                     LineCase{"step 1e3", "error: step needs a whole count of frames..."},
                     LineCase{"step -2", "error: step needs a whole count of frames..."},
-                    LineCase{"step 3", "ok"},
-                    LineCase{"axis Mouse X 1", "ok"},
+                    LineCase{"step 3", "ok"}, LineCase{"axis Mouse X 1", "ok"},
                     LineCase{"axis Mouse ScrollWheel -0.5", "ok"},
                     LineCase{"axis Horizontal nan", "error: an axis value must be a finite..."},
                     LineCase{"axis Sideways 1", "error: no axis Sideways..."},
@@ -127,7 +126,8 @@ TEST_F(ConsoleTest, EveryAnswerIsValidJsonWhateverTheStoreAndTheFieldsHold) {
 }
 
 TEST_F(ConsoleTest, TypedTextIsCleanedToValidUtf8AtTheField) {
-    EXPECT_EQ(console.Execute(std::string("type Name Ann\xff\xc3 \xe2\x82\xac\xed\xa0\x80!")), "ok");
+    EXPECT_EQ(console.Execute(std::string("type Name Ann\xff\xc3 \xe2\x82\xac\xed\xa0\x80!")),
+              "ok");
     auto* field = iron::Engine::Get().FindPath("Name")->GetComponent<iron::InputField>();
     EXPECT_EQ(field->text, "Ann \xe2\x82\xac!");
     EXPECT_EQ(console.Execute("text Name"), "\"Ann \xe2\x82\xac!\"");
@@ -136,7 +136,7 @@ TEST_F(ConsoleTest, TypedTextIsCleanedToValidUtf8AtTheField) {
     };
     const Case cases[] = {{"plain", "plain"},
                           {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
-                          {"\xc0\xaf", ""},  // an overlong slash
+                          {"\xc0\xaf", ""},            // an overlong slash
                           {"\xf4\x90\x80\x80x", "x"},  // beyond U+10FFFF
                           {std::string("a\0b", 3), "ab"},
                           {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
@@ -157,11 +157,9 @@ TEST_F(ConsoleTest, HelpListsEveryCommandOfTheTableIncludingAddedOnes) {
         std::string u = usage;
         bool prefix = u.ends_with("...");
         if (prefix) u.resize(u.size() - 3);
-        EXPECT_TRUE(std::any_of(usages.begin(), usages.end(),
-                                [&](const std::string& s) {
-                                    return prefix ? s.rfind(u, 0) == 0 : s == u;
-                                }))
-            << usage;
+        EXPECT_TRUE(std::any_of(usages.begin(), usages.end(), [&](const std::string& s) {
+            return prefix ? s.rfind(u, 0) == 0 : s == u;
+        })) << usage;
     }
     // Every listed command is one the console answers (not "unknown command").
     for (const std::string& usage : usages) {
