@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
+#include <unordered_set>
 
 #include "engine/AppConfig.h"
 #include "engine/Audio.h"
+#include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -67,10 +70,51 @@ std::string TapCommand(const iron::Console::Line& l) {
     return "ok";
 }
 
+// Every texture name written in the scene's content or in any template (templates are placed
+// at run time by name, from fields and data alike, so all of them count). A name is any text
+// that starts with a texture pattern and its ':'.
+std::vector<std::string> TextureNamesFor(const std::string& scene) {
+    iron::ContentLibrary* content = iron::Engine::Get().Content();
+    if (!content) return {};
+    const auto& patterns = backend::TextureLibrary::Patterns();
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> names;
+    std::function<void(const iron::json&)> fields = [&](const iron::json& j) {
+        if (j.is_string()) {
+            const std::string& s = j.get_ref<const std::string&>();
+            size_t colon = s.find(':');
+            if (colon == std::string::npos) return;
+            if (std::find(patterns.begin(), patterns.end(), s.substr(0, colon)) != patterns.end() &&
+                seen.insert(s).second)
+                names.push_back(s);
+        } else if (j.is_structured()) {
+            for (const auto& v : j) fields(v);
+        }
+    };
+    std::function<void(const iron::ObjectDesc&)> walk = [&](const iron::ObjectDesc& d) {
+        for (const auto& c : d.components) fields(c.fields);
+        for (const auto& child : d.children) walk(child);
+    };
+    try {
+        walk(*content->SceneDesc(scene));
+        for (const std::string& t : content->TemplateNames()) walk(*content->TemplateDesc(t));
+    } catch (const iron::ContentError&) {
+        // The load itself reports broken content; preparing is only a head start.
+    }
+    return names;
+}
+
 void RegisterWindowCommands() {
     iron::AppHooks::AddStartHook([] {
         iron::Console::AddCommand("screenshot", ScreenshotCommand);
         iron::Console::AddCommand("tap", TapCommand);
+    });
+    iron::AppHooks::AddSceneRequestHook([](const std::string& scene) {
+        if (GameWindow* w = GameWindow::Current()) w->PrepareScene(scene);
+    });
+    iron::AppHooks::SetSceneReadyCheck([] {
+        GameWindow* w = GameWindow::Current();
+        return !w || w->ScenePrepared();
     });
 }
 
@@ -124,8 +168,13 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
     wc.resizable = true;
     wc.f11TogglesFullscreen = true;
     // The interface's sprites need no GL: they are drawn while the window and its context open.
+#if defined(__EMSCRIPTEN__)
+    constexpr std::launch kSpritePolicy = std::launch::deferred;  // no threads in the browser
+#else
+    constexpr std::launch kSpritePolicy = std::launch::async;
+#endif
     std::future<backend::SpriteLibrary> sprites =
-        std::async(std::launch::async, [] { return backend::SpriteLibrary(); });
+        std::async(kSpritePolicy, [] { return backend::SpriteLibrary(); });
     if (!window_.Open(wc)) {
         if (error) *error = std::string("the window does not open: ") + SDL_GetError();
         return false;
@@ -161,6 +210,16 @@ void GameWindow::FirstFrame() {
                 iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
         };
     }
+}
+
+void GameWindow::PrepareScene(const std::string& scene) {
+    if (!IsOpen()) return;
+    renderer_->PrepareTextures(TextureNamesFor(scene));
+    prewarmStep_ = 0;
+}
+
+bool GameWindow::ScenePrepared() const {
+    return !IsOpen() || (prewarmStep_ < 0 && renderer_->TexturesPreparing() == 0);
 }
 
 void GameWindow::OpenMixer() {
@@ -219,8 +278,11 @@ void GameWindow::Frame(bool forced) {
     }
     if (background_ && !forced) {
         if (sound_) sound_->Sync(true);
-        // Nothing to draw for: wake now and then for the window to come back.
+#if !defined(__EMSCRIPTEN__)
+        // Nothing to draw for: wake now and then for the window to come back. (The browser
+        // stops calling a hidden page's frames by itself.)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+#endif
         // The time away is not the game's time.
         nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : 1.0 / TargetFps();
         repace_ = true;
@@ -274,6 +336,8 @@ void GameWindow::Draw() {
     ui_.Build(view_, iron::Time().unscaledTime, frame_.ui);
     overlay_.Refresh(view_);
     overlay_.Draw(frame_.ui);
+    if (prewarmStep_ >= 0)
+        prewarmStep_ = renderer_->Prewarm(frame_.quality, prewarmStep_) ? prewarmStep_ + 1 : -1;
     renderer_->Render(frame_, size.x, size.y);
     drawn_ = true;
 }
