@@ -1,5 +1,6 @@
 #include "engine/Content.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -155,6 +156,15 @@ bool ContentLibrary::HasTemplate(const std::string& name) const {
     if (templates_.count(name)) return true;
     if (name.find("..") != std::string::npos) return false;
     return fs::exists(fs::path(root_) / "templates" / (name + ".json"));
+}
+
+std::vector<std::string> ContentLibrary::TemplateNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& entry : fs::directory_iterator(fs::path(root_) / "templates", ec))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::shared_ptr<const ObjectDesc> ContentLibrary::SceneDesc(const std::string& name) {

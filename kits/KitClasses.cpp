@@ -131,6 +131,7 @@ void RegisterKitClasses() {
         .Op("Jump", &ThirdPersonController::Jump)
         .Op("DoAction", &ThirdPersonController::DoAction)
         .Op("Run", &ThirdPersonController::Run)
+        .Op("ToggleMount", &ThirdPersonController::ToggleMount)
         .Op("MountNearestHorse", &ThirdPersonController::MountNearestHorse)
         .Op("Dismount", &ThirdPersonController::Dismount);
 
@@ -148,7 +149,9 @@ void RegisterKitClasses() {
         .Field("unarmedSwingTime", &ItemManager::unarmedSwingTime)
         .Field("onEquipped", &ItemManager::onEquipped)
         .Field("onUnequipped", &ItemManager::onUnequipped)
+        .Field("startItems", &ItemManager::startItems)
         .Op("AutoEquipItem", &ItemManager::AutoEquipItem)
+        .Op("EquipItem", &ItemManager::EquipItem)
         .Op("UnequipCurrentItem", &ItemManager::UnequipCurrentItem);
     r.Class<ShooterManager>("ShooterManager")
         .Field("alwaysAiming", &ShooterManager::alwaysAiming)
@@ -159,7 +162,8 @@ void RegisterKitClasses() {
         .Field("crosshair", &ShooterManager::crosshair)
         .Field("onShot", &ShooterManager::onShot)
         .Op("Shoot", &ShooterManager::Shoot)
-        .Op("AddArrows", &ShooterManager::AddArrows);
+        .Op("AddArrows", &ShooterManager::AddArrows)
+        .Op("ToggleAiming", &ShooterManager::ToggleAiming);
     r.Class<BowWeapon>("BowWeapon")
         .Field("arrowSpeed", &BowWeapon::arrowSpeed)
         .Field("arrowGravity", &BowWeapon::arrowGravity)
