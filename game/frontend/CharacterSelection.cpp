@@ -198,8 +198,13 @@ void CharacterSelection::BuyCharacter() {
         iron::Device::Vibrate();
         return;
     }
-    PlayerPrefsManager::SetUnlockPlayer(currentCharacterIndex, kOwned);
-    PlayerPrefsManager::DeductCash(price);
+    // Ownership and its price together: a kill between them must not give the character away
+    // or take the coins for nothing.
+    const int index = currentCharacterIndex;
+    PlayerPrefsManager::RunAtomically([index, price] {
+        PlayerPrefsManager::SetUnlockPlayer(index, kOwned);
+        PlayerPrefsManager::DeductCash(price);
+    });
     CheckForLocks();
     RefreshTopBar();
 }
