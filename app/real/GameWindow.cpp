@@ -199,6 +199,9 @@ void GameWindow::FirstFrame() {
     started_ = true;
     CurrentSlot() = this;
     iron::Log::Write("window: " + window_.VideoDriver() + ", " + window_.GlDescription());
+    // A window on a desktop is played with the keyboard and mouse until the player shows
+    // otherwise (a touch, a controller).
+    iron::Input::lastDevice = iron::InputDevice::KeyboardMouse;
     // Sources may play from the first frame; until the mixer opens the bridge remembers the
     // music and the looping sounds.
     iron::AudioSink::Install(sound_);
