@@ -21,6 +21,7 @@
 #include "engine/Log.h"
 #include "engine/Registrar.h"
 #include "engine/automation/Console.h"
+#include "kits/controls/Controls.h"
 
 namespace ironmane::real {
 namespace {
@@ -105,8 +106,8 @@ std::vector<std::string> TextureNamesFor(const std::string& scene) {
 
 void RegisterWindowCommands() {
     iron::AppHooks::AddStartHook([] {
-        iron::Console::AddCommand("screenshot", ScreenshotCommand);
-        iron::Console::AddCommand("tap", TapCommand);
+        iron::Console::AddCommand("screenshot", ScreenshotCommand, "screenshot FILE.png");
+        iron::Console::AddCommand("tap", TapCommand, "tap X Y");
     });
     iron::AppHooks::AddSceneRequestHook([](const std::string& scene) {
         if (GameWindow* w = GameWindow::Current()) w->PrepareScene(scene);
@@ -119,7 +120,33 @@ void RegisterWindowCommands() {
 
 }  // namespace
 
-GameWindow::GameWindow() = default;
+GameWindow::GameWindow() {
+    // The on-screen stick takes the pointers that go down on it; a left click on the open view
+    // (no control under it) is also the "MouseLeft" key, without taking the pointer from the
+    // camera.
+    input_.AddPointerHandler(
+        {[](const PointerContact& c) { return VirtualJoystick::PointerDown(c.reference, c.hit); },
+         [](const PointerContact& c) { VirtualJoystick::PointerMove(c.reference); },
+         [](const PointerContact&) { VirtualJoystick::PointerUp(); }});
+    input_.AddPointerHandler({[](const PointerContact& c) {
+                                  if (c.key == 1 && !c.hit)
+                                      iron::Input::PressKey(std::string("MouseLeft"));
+                                  return false;
+                              },
+                              nullptr, nullptr});
+}
+
+void GameWindow::ForwardNamedKeys(const backend::WindowEvents& ev) {
+    // Typing into a field is not a shortcut.
+    bool typing = input_.Focused() != nullptr;
+    for (const std::string& name : ev.namedPressed)
+        if (!typing) iron::Input::PressKey(name);
+    for (const std::string& name : heldNames_)
+        if (std::find(ev.namedHeld.begin(), ev.namedHeld.end(), name) == ev.namedHeld.end())
+            iron::Input::SetKeyHeld(name, false);
+    for (const std::string& name : ev.namedHeld) iron::Input::SetKeyHeld(name, !typing);
+    heldNames_ = ev.namedHeld;
+}
 
 GameWindow::~GameWindow() {
     Close();
@@ -179,8 +206,9 @@ void GameWindow::FirstFrame() {
     if (config_.openUrls) {
         // Device::OpenURL has already refused anything but a web page.
         iron::Device::urlOpener = [](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0)
-                iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
+            if (SDL_OpenURL(url.c_str()) == 0) return true;
+            iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
+            return false;
         };
     }
 }
@@ -274,6 +302,7 @@ void GameWindow::Frame(bool forced) {
     }
 
     input_.Process(ev, view_, ui_, overlay_, window_);
+    ForwardNamedKeys(ev);
     iron::Engine::Get().RunFrame(nextStep_);
     if (sound_) sound_->Sync(background_);
     Draw();

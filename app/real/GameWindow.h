@@ -106,6 +106,8 @@ class GameWindow {
     std::function<void()> onFirstFrame;
 
   private:
+    // Keys and buttons by name go to the engine for shortcuts (held ones too).
+    void ForwardNamedKeys(const backend::WindowEvents& ev);
     void FirstFrame();
     void OpenMixer();
     void Draw();
@@ -121,6 +123,7 @@ class GameWindow {
     UiBridge ui_;
     AdOverlay overlay_;
     InputRouter input_;
+    std::vector<std::string> heldNames_;
     UiView view_;
     backend::RenderFrame frame_;
     bool drawn_ = false;
