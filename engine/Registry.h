@@ -1,7 +1,10 @@
 #pragma once
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -81,13 +84,31 @@ struct Codec;
 template <>
 struct Codec<int> {
     static const char* Kind() { return "an integer"; }
+    // Whole numbers that fit in an int; anything else (a fraction, a number out of range)
+    // is refused rather than cut to some other value.
     static void Read(int& v, const json& j, FieldContext&) {
-        if (j.is_number_integer() || j.is_number_unsigned())
-            v = j.get<int>();
-        else if (j.is_number_float() && j.get<double>() == static_cast<int>(j.get<double>()))
-            v = static_cast<int>(j.get<double>());
-        else
-            throw FieldError("expected an integer");
+        constexpr int64_t lo = std::numeric_limits<int>::min(),
+                          hi = std::numeric_limits<int>::max();
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() <= static_cast<uint64_t>(hi)) {
+                v = static_cast<int>(j.get<uint64_t>());
+                return;
+            }
+        } else if (j.is_number_integer()) {
+            const int64_t x = j.get<int64_t>();
+            if (x >= lo && x <= hi) {
+                v = static_cast<int>(x);
+                return;
+            }
+        } else if (j.is_number_float()) {
+            const double d = j.get<double>();
+            if (d >= static_cast<double>(lo) && d <= static_cast<double>(hi) &&
+                d == std::floor(d)) {
+                v = static_cast<int>(d);
+                return;
+            }
+        }
+        throw FieldError("expected an integer");
     }
     static json Write(const int& v) { return v; }
 };
@@ -137,10 +158,9 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <int N>
 inline void ReadFloats(float* out, const json& j, const char* what) {
     if (!j.is_array() || j.size() != N) throw FieldError(std::string("expected ") + what);
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < N; ++i)
         if (!j[i].is_number()) throw FieldError(std::string("expected ") + what);
-        out[i] = j[i].get<float>();
-    }
+    for (int i = 0; i < N; ++i) out[i] = j[i].get<float>();
 }
 template <>
 struct Codec<glm::vec2> {
@@ -191,11 +211,17 @@ struct Codec<ActionBinding> {
 template <class R>
 void ReadReference(R& v, const json& j, FieldContext& ctx,
                    std::function<void(R&, Object*, const std::string&)> assign) {
-    v = nullptr;
-    if (j.is_null()) return;
+    // A refused path leaves the reference as it was; only null or "" clears it.
+    if (j.is_null()) {
+        v = nullptr;
+        return;
+    }
     if (!j.is_string()) throw FieldError("expected an object path");
     std::string path = j.get<std::string>();
-    if (path.empty()) return;
+    if (path.empty()) {
+        v = nullptr;
+        return;
+    }
     R* target = &v;
     // The referring field lives in a component whose lifetime covers the deferred call.
     ctx.Defer([target, path, &ctx, assign] {
@@ -248,15 +274,17 @@ template <class T>
 struct Codec<std::vector<T>> {
     static void Read(std::vector<T>& v, const json& j, FieldContext& ctx) {
         if (!j.is_array()) throw FieldError("expected an array");
-        v.clear();
-        v.resize(j.size());
+        // Read aside: a list refused half-way leaves the field as it was. (A reference resolved
+        // later keeps pointing at its element: the move hands the elements over in place.)
+        std::vector<T> read(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             try {
-                Codec<T>::Read(v[i], j[i], ctx);
+                Codec<T>::Read(read[i], j[i], ctx);
             } catch (const FieldError& e) {
                 throw FieldError("[" + std::to_string(i) + "]: " + e.what());
             }
         }
+        v = std::move(read);
     }
     static json Write(const std::vector<T>& v) {
         json a = json::array();
@@ -419,6 +447,18 @@ ClassBuilder<C> Registry::Asset(const std::string& name) {
 // pointer to that class.
 const ClassInfo* DeclaringClass(const ClassInfo* ci, const FieldInfo* f);
 const ClassInfo* DeclaringClass(const ClassInfo* ci, const OperationInfo* op);
+
+// Every use of a registered member of a component goes through these three. CI is the class C
+// is registered as; the member may be declared by a base class, whose part of C can sit at
+// another address (multiple inheritance), so each hands the accessor the pointer of the class
+// that declared it. A component that is not of CI's chain is a FieldError, never a bad cast.
+void CallOperation(Component* c, const ClassInfo* ci, const OperationInfo* op,
+                   const std::vector<json>& args, FieldContext& ctx);
+// The field's value as content writes it.
+json ReadField(Component* c, const ClassInfo* ci, const FieldInfo* f);
+// Sets the field from V (as content reads it).
+void WriteField(Component* c, const ClassInfo* ci, const FieldInfo* f, const json& v,
+                FieldContext& ctx);
 
 // Calls a bound action (a button's click, a toggle's change). value is the control's own value
 // for dynamic bindings. Problems are logged, never thrown: a broken control must not stop play.

@@ -141,10 +141,7 @@ json FieldsOf(Component* c) {
     json j = json::object();
     const ClassInfo* ci = Registry::Get().FindByType(std::type_index(typeid(*c)));
     if (!ci) return j;
-    for (const FieldInfo* f : Registry::Get().AllFields(ci)) {
-        const ClassInfo* owner = DeclaringClass(ci, f);
-        j[f->name] = f->write(owner->castComponent(c));
-    }
+    for (const FieldInfo* f : Registry::Get().AllFields(ci)) j[f->name] = ReadField(c, ci, f);
     return j;
 }
 
@@ -361,7 +358,7 @@ std::string Console::Run(const Line& l) {
                        std::to_string(args.size()) + " argument(s)");
         LiveContext ctx;
         try {
-            op->invoke(DeclaringClass(t.info, op)->castComponent(t.component), args, ctx);
+            CallOperation(t.component, t.info, op, args, ctx);
         } catch (const FieldError& fe) {
             return Err(fe.what());
         }
@@ -387,7 +384,7 @@ std::string Console::Run(const Line& l) {
         if (field == "enabled") return t.component->Enabled() ? "true" : "false";
         const FieldInfo* f = Registry::Get().FindField(t.info, field);
         if (!f) return Err("no field " + field + " on " + t.info->name);
-        return f->write(DeclaringClass(t.info, f)->castComponent(t.component)).dump();
+        return ReadField(t.component, t.info, f).dump();
     }
     if (c == "inspect") {
         need(1);
