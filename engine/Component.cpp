@@ -52,7 +52,7 @@ void Component::Invoke(const std::string& name, double delay) {
     Invoke(name, delay, [this, op] {
         LiveContext ctx;
         try {
-            CallOperation(this, classInfo_, op, {}, ctx);
+            CallOperationOn(this, classInfo_, op, {}, ctx);
         } catch (const FieldError& e) {
             Log::Write("Invoke: " + ClassName() + "." + op->name + ": " + e.what());
         }

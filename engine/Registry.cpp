@@ -12,6 +12,14 @@
 
 namespace iron {
 
+float ContentFloat(const json& j, const char* expected) {
+    if (!j.is_number()) throw FieldError(std::string("expected ") + expected);
+    double d = j.get<double>();
+    if (!(d >= -3.4028234663852886e38 && d <= 3.4028234663852886e38))
+        throw FieldError(std::string("expected ") + expected + " within the float range");
+    return static_cast<float>(d);
+}
+
 json Codec<float>::Write(const float& v) {
     if (!(v == v) || v > 3.4e38f || v < -3.4e38f) return static_cast<double>(v);
     return std::strtod(FormatFloat(v).c_str(), nullptr);
@@ -235,8 +243,8 @@ void* SelfFor(Component* c, const ClassInfo* ci, const ClassInfo* declaring,
 }
 }  // namespace
 
-void CallOperation(Component* c, const ClassInfo* ci, const OperationInfo* op,
-                   const std::vector<json>& args, FieldContext& ctx) {
+void CallOperationOn(Component* c, const ClassInfo* ci, const OperationInfo* op,
+                     const std::vector<json>& args, FieldContext& ctx) {
     op->invoke(SelfFor(c, ci, DeclaringClass(ci, op), op->name), args, ctx);
 }
 
@@ -277,7 +285,7 @@ void InvokeAction(const ActionBinding& action, const json& value) {
     }
     try {
         LiveContext ctx;
-        CallOperation(c, ci, op, args, ctx);
+        CallOperationOn(c, ci, op, args, ctx);
     } catch (const FieldError& e) {
         Log::Write("A control's call of " + action.component + "." + action.operation +
                    " failed: " + e.what());

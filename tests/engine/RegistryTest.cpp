@@ -103,7 +103,7 @@ class RegistryTest : public EngineTest {
         const iron::OperationInfo* op = Op(name, static_cast<int>(args.size()));
         ASSERT_NE(op, nullptr) << name << "/" << args.size();
         iron::LiveContext ctx;
-        iron::CallOperation(derived, derivedInfo, op, args, ctx);
+        iron::CallOperationOn(derived, derivedInfo, op, args, ctx);
     }
 
     const iron::ClassInfo* derivedInfo = nullptr;
@@ -131,7 +131,8 @@ TEST_F(RegistryTest, ABaseClassMemberReachesTheBasePartOfADerivedComponent) {
 TEST_F(RegistryTest, AComponentOfAnotherClassIsRefusedNotMisread) {
     auto* other = iron::Engine::Get().CreateObject("O")->AddComponent<RegCodecs>();
     iron::LiveContext ctx;
-    EXPECT_THROW(iron::CallOperation(other, derivedInfo, Op("Hit", 0), {}, ctx), iron::FieldError);
+    EXPECT_THROW(iron::CallOperationOn(other, derivedInfo, Op("Hit", 0), {}, ctx),
+                 iron::FieldError);
     EXPECT_THROW(iron::ReadField(other, derivedInfo, Field(derivedInfo, "label")),
                  iron::FieldError);
     EXPECT_THROW(iron::WriteField(nullptr, derivedInfo, Field(derivedInfo, "hits"), 1, ctx),
@@ -165,7 +166,7 @@ TEST_F(RegistryTest, OverloadsAreToldApartByTheirNumberOfArguments) {
                        {{"x", "why"}, "argument 1: expected an integer"}};
     for (const auto& c : bad) {
         try {
-            iron::CallOperation(derived, derivedInfo, two, c.args, ctx);
+            iron::CallOperationOn(derived, derivedInfo, two, c.args, ctx);
             ADD_FAILURE() << "no error for " << json(c.args).dump();
         } catch (const iron::FieldError& e) {
             EXPECT_EQ(std::string(e.what()), c.error);
