@@ -1,3 +1,5 @@
+#include "game/autoplay/Autoplay.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "app/Options.h"
 #include "engine/Engine.h"
-#include "game/autoplay/Autoplay.h"
 #include "game/progress/PlayerPrefsManager.h"
 
 namespace ironmane {
@@ -26,21 +27,47 @@ bool RunUntilScene(const std::string& name, int maxFrames) {
     return false;
 }
 
+// "all", "3", "1-9" or "2,5,7-9".
+bool ParseLevels(const std::string& text, std::vector<int>& out) {
+    if (text == "all") {
+        for (int i = 0; i < kLevels; ++i) out.push_back(i);
+        return true;
+    }
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t comma = text.find(',', at);
+        std::string part =
+            text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        size_t dash = part.find('-');
+        auto number = [](const std::string& t, int& v) {
+            if (t.empty() || t.size() > 3 || t.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            v = std::stoi(t);
+            return v < kLevels;
+        };
+        int a = 0, b = 0;
+        if (dash == std::string::npos) {
+            if (!number(part, a)) return false;
+            b = a;
+        } else if (!number(part.substr(0, dash), a) || !number(part.substr(dash + 1), b) || b < a) {
+            return false;
+        }
+        for (int i = a; i <= b; ++i) out.push_back(i);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return !out.empty();
+}
+
 }  // namespace
 
 int RunAutoplay(const Options& given) {
     std::vector<int> levels;
-    if (given.autoplay == "all") {
-        for (int i = 0; i < kLevels; ++i) levels.push_back(i);
-    } else {
-        char* end = nullptr;
-        long n = std::strtol(given.autoplay.c_str(), &end, 10);
-        if (given.autoplay.empty() || !end || *end || n < 0 || n >= kLevels) {
-            std::fprintf(stderr, "ironmane: --autoplay takes a level from 0 to %d, or all\n",
-                         kLevels - 1);
-            return 2;
-        }
-        levels.push_back(static_cast<int>(n));
+    if (!ParseLevels(given.autoplay, levels)) {
+        std::fprintf(stderr,
+                     "ironmane: --autoplay takes levels from 0 to %d (N, A-B, N,M,... or all)\n",
+                     kLevels - 1);
+        return 2;
     }
     Options o = given;
     // The bot plays on a save folder of its own unless told otherwise: a player's progress is

@@ -144,8 +144,32 @@ void AutoplayBot::Tick() {
         Release();
         return;
     }
+    if (frames_ == 2) CheckLayout();
     if (still_) return;
     Play();
+}
+
+void AutoplayBot::CheckLayout() {
+    // Whoever the level put down must stand on free ground: not in a wall, not in a tree.
+    std::vector<iron::Object*> placed;
+    for (Health* h : Health::All())
+        if (h->GetObject()->ActiveInHierarchy() && !h->isDead) placed.push_back(h->GetObject());
+    for (HorseMount* m : iron::Engine::Get().FindObjectsOfType<HorseMount>())
+        if (m->GetObject()->ActiveInHierarchy() && !m->isMounted) placed.push_back(m->GetObject());
+    NavGrid::Options opt;
+    opt.agentRadius = 0.1f;
+    opt.cell = 0.25f;
+    for (iron::Object* o : placed) {
+        glm::vec3 p = o->Position();
+        NavGrid g;
+        g.Build({p.x - 2, p.z - 2}, {p.x + 2, p.z + 2}, p.y, opt);
+        if (!g.Blocked({p.x, p.z})) continue;
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "layout: level %d: %s at (%.1f, %.1f) stands inside a solid collider", level_,
+                      o->Path().c_str(), p.x, p.z);
+        layout_.push_back(buf);
+    }
 }
 
 void AutoplayBot::BeforePlay() {
@@ -156,7 +180,7 @@ void AutoplayBot::BeforePlay() {
     if (Shown(gsm->skipButton.get()) && PressObject(gsm->skipButton.get())) {
         started_ = true;
         double limit = gsm->minutes * 60.0 + gsm->seconds;
-        budget_ = gsm->useTimeLimit ? limit + 10.0 : (still_ ? 90.0 : 300.0);
+        budget_ = gsm->useTimeLimit ? limit + 10.0 : (still_ ? 60.0 : 300.0);
         return;
     }
     // A skippable cut-scene: its skip control, once it shows.
@@ -342,10 +366,15 @@ void AutoplayBot::Play() {
     // Horse levels: get in the saddle first when the goal is for riders.
     bool horseLevel = gsm->levelType == LevelType::WarriorWithHorse;
     if (horseLevel && !mounted && (kind == "Waypoint" || kind == "FinishPoint" || !nearest)) {
-        if (HorseMount* horse = HorseMount::NearestFree(pos)) {
+        HorseMount* horse = nullptr;
+        for (HorseMount* m : iron::Engine::Get().FindObjectsOfType<HorseMount>())
+            if (!m->isMounted && m->IsActiveAndEnabled() &&
+                (!horse || FlatDist(m->GetObject()->Position(), pos) <
+                               FlatDist(horse->GetObject()->Position(), pos)))
+                horse = m;
+        if (horse) {
             float reach = std::max(1.0f, horse->mountDistance * 0.8f);
-            if (FlatDist(horse->GetObject()->Position(), pos) <= reach)
-                Press("mountButton", 0.8);
+            if (FlatDist(horse->GetObject()->Position(), pos) <= reach) Press("mountButton", 0.8);
             Go(body, horse->GetObject()->Position(), reach * 0.7f);
             return;
         }
@@ -369,8 +398,9 @@ void AutoplayBot::Play() {
 
 std::string AutoplayReport::JsonLine() const {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "{\"level\": %d, \"result\": \"%s\", \"seconds\": %.1f, \"frames\": %ld}",
-                  level, result.c_str(), seconds, frames);
+    std::snprintf(buf, sizeof buf,
+                  "{\"level\": %d, \"result\": \"%s\", \"seconds\": %.1f, \"frames\": %ld}", level,
+                  result.c_str(), seconds, frames);
     return buf;
 }
 
@@ -384,6 +414,7 @@ AutoplayReport PlayLevel(int level, uint64_t seed, bool standStill) {
         e.RunFrame(kStep);
     }
     if (!bot.Trouble().empty()) iron::Log::Write("autoplay: " + bot.Trouble());
+    for (const std::string& line : bot.Layout()) std::fprintf(stderr, "%s\n", line.c_str());
     AutoplayReport r;
     r.level = level;
     r.result = bot.Done() ? AutoplayBot::Name(bot.Result()) : "timeout";

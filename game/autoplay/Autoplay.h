@@ -39,6 +39,8 @@ class AutoplayBot {
     const std::string& Trouble() const { return trouble_; }
 
     static const char* Name(Outcome o);
+    // What the level placed inside a wall, one line each (checked once, just after spawning).
+    const std::vector<std::string>& Layout() const { return layout_; }
 
   private:
     void BeforePlay();
@@ -51,6 +53,8 @@ class AutoplayBot {
     bool PressObject(iron::Object* o);
     iron::Object* Hud(const char* field);
     void Release();
+    void CheckLayout();
+    std::vector<std::string> layout_;
 
     int level_;
     bool still_;

@@ -17,7 +17,7 @@ class NavGrid {
     struct Options {
         float cell = 0.5f;
         float agentRadius = 0.45f;
-        float stepHeight = 0.45f;   // a ledge lower than this is walked onto
+        float stepHeight = 0.45f;  // a ledge lower than this is walked onto
         float headHeight = 1.8f;
     };
 

@@ -10,8 +10,8 @@
 namespace {
 
 // In the order the mission asks for them: a stage that is open wins over a later one.
-const char* const kGoalClasses[] = {"Waypoint", "LevelSecondTask", "LevelTask", "LevelFlag",
-                                    "DoorOpen", "FinishPoint"};
+const char* const kGoalClasses[] = {"Waypoint",  "LevelSecondTask", "LevelTask",
+                                    "LevelFlag", "DoorOpen",        "FinishPoint"};
 
 void Collect(iron::Object* o, std::vector<std::pair<int, iron::Object*>>& out) {
     if (!o->ActiveInHierarchy()) return;
