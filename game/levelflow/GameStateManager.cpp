@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Registrar.h"
-#include "game/ads/AdsFacade.h"
-#include "game/ads/AnalyticsFacade.h"
 #include "game/levelflow/CompanionIns.h"
 #include "game/levelflow/LevelManager.h"
-#include "game/levelflow/SceneCalls.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/services/AdService.h"
+#include "game/services/AnalyticsService.h"
 #include "kits/character/ThirdPersonCamera.h"
 
 using P = PlayerPrefsManager;
@@ -45,7 +45,7 @@ std::string TwoDigits(float value) {
 
 // Reports a level milestone with the level counted from 1, as the players see it.
 void ReportLevel(const std::string& name) {
-    AnalyticsFacade::ReportLevelEvent(name, WrapAdd(P::GetCurrentLevelOfStoryOne(), 1));
+    ReportLevelEvent(name, WrapAdd(P::GetCurrentLevelOfStoryOne(), 1));
 }
 
 }  // namespace
@@ -77,6 +77,18 @@ void GameStateManager::Start() {
 
 void GameStateManager::Update() {
     if (useTimeLimit) TimeDown();
+    if (iron::Input::GetKeyDown(iron::Key::Back)) BackKey();
+}
+
+void GameStateManager::BackKey() {
+    // A desktop player reaches for Escape to pause, a phone player for the back key (the same
+    // key): it does what the pause control and the pause screen's resume do, and only where
+    // they are on screen, so an objective or an outcome screen is left alone.
+    if (gamePauseScreen && gamePauseScreen->ActiveInHierarchy()) {
+        ResumeGame();
+    } else if (isGameRunning && pauseButton && pauseButton->ActiveInHierarchy()) {
+        PauseGame();
+    }
 }
 
 // --- taking over a level ----------------------------------------------------------------------
@@ -143,9 +155,7 @@ void GameStateManager::OkButton() {
 
     if (useTimeLimit) {
         Activate(timeBar, true);
-        if (iron::Component* ui = SceneCalls::Find("PlayerUIManager"))
-            if (iron::Object* indicator = SceneCalls::ObjectField(ui, "Indicator"))
-                indicator->SetActive(P::GetCurrentLevelOfStoryOne() == 3);
+        onTimeLimitIndicator.Raise(P::GetCurrentLevelOfStoryOne() == kIndicatorLevel);
     } else {
         Activate(timeBar, false);
     }
@@ -160,7 +170,7 @@ void GameStateManager::OkButton() {
         SpawnPlayer();
     }
     onGameStart.Raise();
-    AdsFacade::ShowAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->ShowAdmobBannerAd();
 }
 
 // --- spawning ---------------------------------------------------------------------------------
@@ -185,7 +195,6 @@ void GameStateManager::SpawnPlayer() {
         return engine.Instantiate(t.name, point->Position(), point->Rotation());
     };
     bool horseLevel = levelType == LevelType::WarriorWithHorse;
-    iron::Component* ui = SceneCalls::Find("PlayerUIManager");
     if (horseLevel) {
         camera = gameData->cameraWarriorWithHorse.Empty()
                      ? nullptr
@@ -201,20 +210,13 @@ void GameStateManager::SpawnPlayer() {
             int index = iron::Random::Range(0, static_cast<int>(gameData->horsePrefabs.size()));
             spawnAt(gameData->horsePrefabs[static_cast<size_t>(index)], point);
         }
-        if (ui) {
-            SceneCalls::Call(ui, "ShowAllWeaponsButtons");
-            SceneCalls::Call(ui, "CheckForLevelsUI");
-        }
     } else {
         camera = gameData->cameraWarriorWithoutHorse.Empty()
                      ? nullptr
                      : engine.Instantiate(gameData->cameraWarriorWithoutHorse.name);
         player = spawnAt(gameData->warriorWithoutHorse, playerInsPos);
-        if (ui) {
-            SceneCalls::Call(ui, "ShowAllWeaponsButtons");
-            SceneCalls::Call(ui, "HideMoutButton");
-        }
     }
+    onPlayerSpawned.Raise(levelType);
     if (camera && player) {
         if (auto* follow = camera->GetComponentInChildren<ThirdPersonCamera>(true))
             follow->SetTarget(player);
@@ -262,7 +264,7 @@ void GameStateManager::TimeDown() {
 
 void GameStateManager::PauseGame() {
     isGameRunning = false;
-    AdsFacade::HideAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
     Activate(gamePauseScreen, true);
     iron::Time().timeScale = 0.0f;
 }
@@ -388,7 +390,7 @@ void GameStateManager::LevelCompleted() {
     timeCheck = false;
     if (bgMusicAudioSource) bgMusicAudioSource->SetVolume(0.0f);
     isGameRunning = false;
-    AdsFacade::HideAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
 
     if (P::GetRateGame() != 3 && rateScreenCounter % 2 == 0) Activate(gameRateScreen, true);
     rateScreenCounter = WrapAdd(rateScreenCounter, 1);
@@ -422,7 +424,7 @@ void GameStateManager::LevelFailed() {
     timeCheck = false;
     if (bgMusicAudioSource) bgMusicAudioSource->SetVolume(0.0f);
     isGameRunning = false;
-    AdsFacade::HideAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
     ReportLevel("level_fail");
     Activate(levelFailScreen, true);
     Activate(miniMapObject, false);
@@ -433,7 +435,7 @@ void GameStateManager::LevelFailed() {
 void GameStateManager::TimeFailed() {
     iron::Time().timeScale = 1.0f;
     timeCheck = false;
-    AdsFacade::HideAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
     Activate(levelFailScreen, true);
     Activate(miniMapObject, false);
     if (timesUpText) {
@@ -446,12 +448,13 @@ void GameStateManager::TimeFailed() {
 // --- rewarded videos --------------------------------------------------------------------------
 
 void GameStateManager::DoubleRewardVideo() {
-    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
-        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashDoubleReward);
-        AdsFacade::ShowVideoNetworkRewardedVideo();
-    } else if (AdsFacade::IsAdmobRewardedAdAvailable()) {
-        AdsFacade::ShowAdmobRewardedAd();
-        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashDoubleReward);
+    AdService* ads = AdService::Current();
+    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
+        ads->rewardedVideoType(RewardedVideoType::ForCashDoubleReward);
+        ads->ShowVideoNetworkRewardedVideo();
+    } else if (ads && ads->IsAdmobRewardedAdAvailable()) {
+        ads->ShowAdmobRewardedAd();
+        ads->rewardedVideoType(RewardedVideoType::ForCashDoubleReward);
     } else if (infoDialoge) {
         infoDialoge->ShowInformation("Video Failed to load", doubleReward);
     }
@@ -466,15 +469,16 @@ void GameStateManager::DoubleTheReward() {
 }
 
 void GameStateManager::SkipLevelWatchVideo() {
-    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
-        AdsFacade::ShowVideoNetworkRewardedVideo();
-    } else if (AdsFacade::IsAdmobRewardedAdAvailable()) {
-        AdsFacade::ShowAdmobRewardedAd();
+    AdService* ads = AdService::Current();
+    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
+        ads->ShowVideoNetworkRewardedVideo();
+    } else if (ads && ads->IsAdmobRewardedAdAvailable()) {
+        ads->ShowAdmobRewardedAd();
     } else {
         if (infoDialoge) infoDialoge->ShowInformation("Rewarded video can not loaded", skipLevel);
         return;
     }
-    AdsFacade::SetRewardedVideoType(RewardedVideoType::FOrSkipLevel);
+    ads->rewardedVideoType(RewardedVideoType::FOrSkipLevel);
 }
 
 void GameStateManager::SkipTheLevel() {
@@ -482,6 +486,10 @@ void GameStateManager::SkipTheLevel() {
         std::make_shared<std::vector<iron::Ref<iron::Object>>>(std::vector<iron::Ref<iron::Object>>{
             gameObjectiveScreen, skipLevel, levelFailScreen, gamePauseScreen});
     if (infoDialoge) infoDialoge->ShowInformation("Level Completed !", screens);
+    // The failed screen gives way now, not when the message is dismissed: the completion
+    // screen below the message must not sit under "LEVEL FAILED".
+    Activate(levelFailScreen, false);
+    Activate(skipLevel, false);
     LevelCompleted();
 }
 
@@ -529,34 +537,35 @@ void GameStateManager::RetryButton() {
 }
 
 void GameStateManager::DisplayAds() {
-    if (!AdsFacade::Exists()) return;
-    auto videoNetworkInterstitial = [] {
-        AdsFacade::SetRewardedVideoType(RewardedVideoType::None);
-        AdsFacade::ShowVideoNetworkInterstitial();
+    AdService* ads = AdService::Current();
+    if (!ads) return;
+    auto videoNetworkInterstitial = [ads] {
+        ads->rewardedVideoType(RewardedVideoType::None);
+        ads->ShowVideoNetworkInterstitial();
     };
     switch (adsCounter) {
         case 0:
             adsCounter = 1;
-            if (AdsFacade::IsVideoNetworkInterstitialAvailable())
+            if (ads->IsVideoNetworkInterstitialAvailable())
                 videoNetworkInterstitial();
-            else if (AdsFacade::IsFacebookInterstitialAvailable())
-                AdsFacade::ShowFacebookInterstitial();
+            else if (ads->IsFacebookInterstitialAvailable())
+                ads->ShowFacebookInterstitial();
             break;
         case 1:
             adsCounter = 2;
-            if (AdsFacade::IsFacebookInterstitialAvailable())
-                AdsFacade::ShowFacebookInterstitial();
-            else if (AdsFacade::IsAdmobInterstitialAdAvailable())
-                AdsFacade::ShowAdmobInterstitialAd();
+            if (ads->IsFacebookInterstitialAvailable())
+                ads->ShowFacebookInterstitial();
+            else if (ads->IsAdmobInterstitialAdAvailable())
+                ads->ShowAdmobInterstitialAd();
             break;
         case 2:
             adsCounter = 0;
-            if (AdsFacade::IsAdmobInterstitialAdAvailable())
-                AdsFacade::ShowAdmobInterstitialAd();
-            else if (AdsFacade::IsVideoNetworkInterstitialAvailable())
+            if (ads->IsAdmobInterstitialAdAvailable())
+                ads->ShowAdmobInterstitialAd();
+            else if (ads->IsVideoNetworkInterstitialAvailable())
                 videoNetworkInterstitial();
             else
-                AdsFacade::ShowApplovinInterstitial();
+                ads->ShowApplovinInterstitial();
             break;
         default:
             break;
@@ -634,6 +643,7 @@ static void RegisterGameStateManager() {
         .Op("TimeDown", &G::TimeDown)
         .Op("PauseGame", &G::PauseGame)
         .Op("ResumeGame", &G::ResumeGame)
+        .Op("BackKey", &G::BackKey)
         .Op("HideGameplay", &G::HideGameplay)
         .Op("ShowGameplay", &G::ShowGameplay)
         .Op("ShowGameplayInfo", &G::ShowGameplayInfo)
