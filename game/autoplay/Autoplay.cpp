@@ -12,7 +12,6 @@
 #include "engine/Registry.h"
 #include "engine/UI.h"
 #include "game/levelflow/GameStateManager.h"
-#include "game/levelflow/SceneCalls.h"
 #include "game/levels/CurrentGoal.h"
 #include "kits/character/Health.h"
 #include "kits/character/ThirdPersonCamera.h"
@@ -36,6 +35,13 @@ iron::json FieldOf(iron::Component* c, const std::string& field) {
 bool BoolField(iron::Component* c, const std::string& field) {
     iron::json v = FieldOf(c, field);
     return v.is_boolean() && v.get<bool>();
+}
+
+// The class's component in the loaded scenes: the first active one, else the first at all.
+iron::Component* FindClass(const std::string& className) {
+    auto& engine = iron::Engine::Get();
+    if (iron::Component* c = engine.FindComponentByClass(className, true)) return c;
+    return engine.FindComponentByClass(className, false);
 }
 
 bool Shown(const iron::Object* o) {
@@ -90,7 +96,7 @@ void AutoplayBot::Release() {
 }
 
 iron::Object* AutoplayBot::Hud(const char* field) {
-    iron::Component* ui = SceneCalls::Find("PlayerUIManager");
+    iron::Component* ui = FindClass("PlayerUIManager");
     if (!ui) return nullptr;
     std::string f = field, error;
     if (f.find('[') != std::string::npos)
@@ -359,7 +365,7 @@ void AutoplayBot::Play() {
             nearest = h->GetObject();
         }
     }
-    iron::Component* ui = SceneCalls::Find("PlayerUIManager");
+    iron::Component* ui = FindClass("PlayerUIManager");
     iron::json weapon = FieldOf(ui, "currentlyEquipedWeapon");
     bool bow = weapon.is_number_integer() && weapon.get<int>() == 5;
 

@@ -90,7 +90,8 @@ TEST_F(NavGridTest, TheObjectThatMustNotBeTouchedIsAnObstacleEvenAsATrigger) {
     // only when the class is in the program.
     auto* box = Box("Shrine", {0, 1.5f, 0}, {3, 3, 3}, true);
     if (!iron::Registry::Get().Find("DontTouchThisObject")) GTEST_SKIP() << "no such class";
-    box->GetObject()->AddComponentRaw(iron::Registry::Get().Find("DontTouchThisObject")->createComponent());
+    box->GetObject()->AddComponentRaw(
+        iron::Registry::Get().Find("DontTouchThisObject")->createComponent());
     grid.Build({-12, -12}, {12, 12}, 0);
     EXPECT_TRUE(grid.Blocked({0, 0}));
     auto path = grid.FindPath({-5, 0}, {5, 0});
