@@ -29,6 +29,8 @@ int RunHeadless(const Options& o);
 // The bot plays the levels of --autoplay, one JSON line each; 0 only when every one completed.
 int RunAutoplay(const Options& o);
 int RunWindowed(const Options& o);
+// The web build's run: the page's canvas, frames called by the browser (app/Web.cpp).
+int RunWeb(Options o);
 // Runs the console over a stream of lines with the given frame function; returns the exit
 // status of a script run.
 int RunConsoleLines(std::istream& in, bool interactive);

@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
     int exitCode = -1;
     ironmane::Options o = ironmane::ParseOptions(argc, argv, exitCode);
     if (exitCode >= 0) return exitCode;
+#if defined(__EMSCRIPTEN__)
+    return ironmane::RunWeb(o);
+#else
     if (!o.autoplay.empty()) {
         if (!o.headless) {
             std::fprintf(stderr, "ironmane: --autoplay runs with --headless\n");
@@ -114,4 +117,5 @@ int main(int argc, char** argv) {
         return ironmane::RunAutoplay(o);
     }
     return o.headless ? ironmane::RunHeadless(o) : ironmane::RunWindowed(o);
+#endif
 }

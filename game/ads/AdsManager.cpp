@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "engine/CharConv.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Registrar.h"
@@ -74,7 +75,7 @@ bool ParseAmount(const std::string& text, double& out) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (*first == '+') ++first;  // from_chars takes no plus sign
-    auto [end, ec] = std::from_chars(first, last, out, std::chars_format::general);
+    auto [end, ec] = iron::FromChars(first, last, out);
     return ec == std::errc() && end == last && std::isfinite(out);
 }
 
