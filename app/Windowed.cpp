@@ -1,9 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/Options.h"
-
-#ifdef IRONMANE_HAS_BACKEND
-#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -16,17 +14,8 @@
 #include "backend/Text.h"
 #include "engine/Engine.h"
 #include "engine/automation/Console.h"
-#endif
 
 namespace ironmane {
-
-#ifndef IRONMANE_HAS_BACKEND
-// Built without the window backend (it lives in backend/): only headless runs are possible.
-int RunWindowed(const Options&) {
-    std::fprintf(stderr, "ironmane: this build has no window backend; run with --headless\n");
-    return 2;
-}
-#else
 
 int RunWindowed(const Options& o) {
     std::ifstream script;
@@ -119,7 +108,5 @@ int RunWindowed(const Options& o) {
     std::fflush(stdout);
     return failed ? 1 : 0;
 }
-
-#endif
 
 }  // namespace ironmane
