@@ -1,3 +1,17 @@
+// Index of this file:
+//   helpers                the platform, the AppLovin key from the environment, message
+//                          fields and amounts
+//   creation and start-up  Awake (first instance only; becomes AdService::Current), Start,
+//                          OnDestroy
+//   AdMob                  banner, interstitial, rewarded ad and their handlers (on AdMob's
+//                          thread, handed to the main thread); DispatchReward, the one
+//                          payment per shown ad that every network's paying signal goes through
+//   Facebook               interstitial and rewarded video
+//   video network          initialisation, placements, the listener's events
+//   AppLovin               initialisation, interstitial, events received by name
+//   across networks        IsAnyAdAvailable, Log
+//   registration           fields and operations for content and the console
+
 #include "game/ads/AdsManager.h"
 
 #include <charconv>

@@ -1,3 +1,16 @@
+// Index of this file:
+//   helpers                32-bit wrapping, labels, sounds, time text, level reports
+//   lifecycle              Awake, OnEnable, OnDestroy, Start, Update, the back key
+//   taking over a level    SetCurrentLevelObjective, cut-scene, skip, OkButton (start of play)
+//   spawning               SpawnPlayer (player, camera, horses, companion; onPlayerSpawned)
+//   countdown              FormatTime, TimeDown
+//   pause, in-play screen  PauseGame, ResumeGame, gameplay messages
+//   sound and music        the in-level switches
+//   outcomes               LevelCompleted, LevelFailed, TimeFailed, payout and unlocks
+//   rewarded videos        double reward, skip level
+//   leaving the level      NextButton, RetryButton, LevelsButton, MainMenuButton, DisplayAds
+//   registration           fields and operations for content and the console
+
 #include "game/levelflow/GameStateManager.h"
 
 #include <cmath>
