@@ -1,9 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/Options.h"
-
-#ifdef IRONMANE_HAS_BACKEND
-#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -17,17 +15,8 @@
 #include "engine/Engine.h"
 #include "engine/automation/Console.h"
 #include "engine/store/Prefs.h"
-#endif
 
 namespace ironmane {
-
-#ifndef IRONMANE_HAS_BACKEND
-// Built without the window backend (it lives in backend/): only headless runs are possible.
-int RunWindowed(const Options&) {
-    std::fprintf(stderr, "ironmane: this build has no window backend; run with --headless\n");
-    return 2;
-}
-#else
 
 int RunWindowed(const Options& o) {
     std::ifstream script;
@@ -130,7 +119,5 @@ int RunWindowed(const Options& o) {
 #endif
     return status;
 }
-
-#endif
 
 }  // namespace ironmane

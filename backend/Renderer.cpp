@@ -1,3 +1,14 @@
+// Index of this file:
+//   Shaders                the lit mesh, shadow-depth and interface programs (GLSL ES 3.0), compile
+//                          and link, frustum and colour helpers
+//   Meshes and textures    GPU buffers of meshes, instancing, texture upload, quality settings,
+//                          pictures painted off the main thread
+//   Renderer               construction, forgetting terrain and textures, MeshFor, TextureFor,
+//                          painting and prewarming textures
+//   Render                 one frame: culling, shadow pass (ShadowPass), lit meshes (MeshPass)
+//   Interface              UiPass: images, radial fills, text, the ad overlay
+//   Read-back              ReadPixels, Screenshot
+
 #include "backend/Renderer.h"
 
 #include <GLES3/gl3.h>

@@ -1,3 +1,11 @@
+// Index of this file:
+//   Signed distances       Circle, Box, Segment, Ellipse, Polygon, Ring, Arc, Union, Cut, ...
+//   Canvas                 a straight-alpha picture the shapes are painted into
+//   Icons                  arrows, speaker, note, horse, sword, bow, flag, shield, heart, gear,
+//                          lock: one distance function each
+//   Defs()                 the table of every sprite: name, size and how it is painted
+//   SpriteLibrary          Names, painting the atlas (on threads), Find, Extract
+
 #include "backend/SpriteLibrary.h"
 
 #include <algorithm>

@@ -1,3 +1,15 @@
+// Index of this file:
+//   set-up                 Engine(), Get, Reset, content and build order
+//   the frame              RunFrame (its order, step by step), starts, updates, delayed calls,
+//                          routines, the physics phase, the update list
+//   activation             Activate / Deactivate, components switched on and off
+//   delayed calls, routines scheduling and stopping
+//   objects                CreateObject, Instantiate, Destroy (deferred), DontDestroyOnLoad,
+//                          teardown, ProcessDestroys
+//   lookups                FindPath, ForEachObject, tags, components by class
+//   scenes                 LoadScene (by name or index), asynchronous loads, building and
+//                          replacing the active scene
+
 #include "engine/Engine.h"
 
 #include <algorithm>

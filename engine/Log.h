@@ -17,4 +17,9 @@ class Log {
     static void Clear();
 };
 
+// Outside text (a network's message, a player's name) made safe for one log line: valid UTF-8,
+// no control characters (each bad byte becomes '?'), and not longer than maxBytes (the cut is
+// marked "...").
+std::string LogSafeText(const std::string& text, size_t maxBytes = 256);
+
 }  // namespace iron

@@ -39,13 +39,7 @@ Ad::Ad(Key, std::weak_ptr<AdSimulation> sim, SdkWorker* worker, Format format, s
     : sim_(std::move(sim)), worker_(worker), format_(format), unit_(std::move(unit)) {}
 
 void Ad::SetHandlers(Handlers handlers) {
-    Lock lock(handlersMutex_);
-    handlers_ = std::move(handlers);
-}
-
-Handlers Ad::CopyHandlers() const {
-    Lock lock(handlersMutex_);
-    return handlers_;
+    handlers_.Set(std::move(handlers));
 }
 
 void Ad::RaiseLocked(std::function<void(const Handlers&)> call) {
@@ -54,7 +48,7 @@ void Ad::RaiseLocked(std::function<void(const Handlers&)> call) {
     // The delivery holds the ad, so an ad the game has dropped still reaches its handlers.
     sim->RaiseOn(worker_, kNetwork, [self = shared_from_this(), call = std::move(call)] {
         if (self->destroyed_) return;
-        call(self->CopyHandlers());
+        call(self->handlers_.Copy());
     });
 }
 
@@ -63,32 +57,21 @@ void Ad::Load(const Request& request) {
     if (!sim || destroyed_) return;
     Lock lock(sim->Mutex());
     lastRequest_ = request;
-    loaded_ = false;
-    loading_ = true;
-    const uint64_t generation = ++generation_;
+    const uint64_t generation = load_.Begin();
     if (unit_.empty()) {
-        loading_ = false;
+        load_.Refuse();
         RaiseLocked([](const Handlers& h) {
             if (h.onFailedToLoad) h.onFailedToLoad("Invalid request: the ad unit id is empty");
         });
         return;
     }
-    if (!sim->IsAuto()) return;
-    // Both draws happen at request time so the outcome depends only on the order of requests.
-    const double delay = sim->DrawLoadDelay();
-    const bool fills = sim->DrawFill();
-    std::weak_ptr<Ad> weak = weak_from_this();
-    sim->After(delay, [weak, generation, fills] {
-        auto self = weak.lock();
-        if (!self || self->destroyed_ || self->generation_ != generation || !self->loading_) return;
-        self->loading_ = false;
-        self->loaded_ = fills;
+    load_.DrawAnswer(*sim, weak_from_this(), destroyed_, generation, [this](bool fills) {
         if (fills) {
-            self->RaiseLocked([](const Handlers& h) {
+            RaiseLocked([](const Handlers& h) {
                 if (h.onLoaded) h.onLoaded();
             });
         } else {
-            self->RaiseLocked([](const Handlers& h) {
+            RaiseLocked([](const Handlers& h) {
                 if (h.onFailedToLoad) h.onFailedToLoad("No fill");
             });
         }
@@ -99,7 +82,7 @@ bool Ad::IsLoaded() const {
     auto sim = sim_.lock();
     if (!sim || destroyed_) return false;
     Lock lock(sim->Mutex());
-    return loaded_;
+    return load_.Loaded();
 }
 
 void Ad::Destroy() {
@@ -107,8 +90,7 @@ void Ad::Destroy() {
     if (!sim) return;
     Lock lock(sim->Mutex());
     destroyed_ = true;
-    loaded_ = false;
-    loading_ = false;
+    load_.Drop();
     sim->DismissFullScreen(showId_);
     showId_ = 0;
 }
@@ -130,7 +112,7 @@ void Ad::ShowFullScreen() {
     if (!sim || destroyed_) return;
     Lock lock(sim->Mutex());
     std::string failure;
-    if (!loaded_) {
+    if (!load_.Loaded()) {
         failure = "The ad has not loaded";
     } else if (sim->FullScreenBusy()) {
         failure = "Another ad is on screen";
@@ -151,7 +133,7 @@ void Ad::ShowFullScreen() {
     show.rewarded = rewarded;
     // The screen holds the ad until its show ends, as the network keeps a shown ad alive.
     show.onEnd = [self = shared_from_this()](bool completed) { self->EndShowLocked(completed); };
-    loaded_ = false;
+    load_.Forget();
     showId_ = sim->OpenFullScreen(std::move(show));
     RaiseLocked([](const Handlers& h) {
         if (h.onOpening) h.onOpening();
@@ -200,7 +182,7 @@ bool Banner::IsVisible() const {
     auto sim = sim_.lock();
     if (!sim || destroyed_) return false;
     Lock lock(sim->Mutex());
-    return loaded_ && bannerShown_;
+    return load_.Loaded() && bannerShown_;
 }
 
 Interstitial::Interstitial(Key key, std::weak_ptr<AdSimulation> sim, SdkWorker* worker,
@@ -330,9 +312,9 @@ FormatState Client::StateLocked(const std::string& format) const {
         auto current = CurrentLocked(f);
         auto showing = ShowingLocked(f);
         state.exists = current != nullptr;
-        state.loaded = current && current->loaded_;
+        state.loaded = current && current->load_.Loaded();
         if (f == Format::Banner) {
-            state.showing = current && current->loaded_ && current->bannerShown_;
+            state.showing = current && current->load_.Loaded() && current->bannerShown_;
         } else {
             state.showing = showing != nullptr;
         }
@@ -359,7 +341,7 @@ std::vector<BannerStrip> Client::BannersLocked() const {
         strip.horizontal = BannerStrip::Horizontal::Centre;
         strip.width = banner.Size().width;
         strip.height = banner.Size().height;
-        strip.visible = banner.loaded_ && banner.bannerShown_;
+        strip.visible = banner.load_.Loaded() && banner.bannerShown_;
         strips.push_back(strip);
     }
     return strips;
@@ -401,9 +383,7 @@ std::string Client::ConsoleEventLocked(const std::string& format, const std::str
 
     if (event == "loaded" || event == "failed") {
         const bool loaded = event == "loaded";
-        ++ad->generation_;  // a pending simulated answer no longer counts
-        ad->loading_ = false;
-        ad->loaded_ = loaded;
+        ad->load_.Answer(loaded);
         if (loaded) {
             ad->RaiseLocked([](const Handlers& h) {
                 if (h.onLoaded) h.onLoaded();

@@ -11,6 +11,7 @@
 
 #include "sdk/AdNetwork.h"
 #include "sdk/SdkWorker.h"
+#include "sdk/SimAd.h"
 
 namespace sdk {
 class AdSimulation;
@@ -102,19 +103,15 @@ class Ad : public std::enable_shared_from_this<Ad> {
     bool IsShowingLocked() const;
     void EndShowLocked(bool completed);
     void RaiseLocked(std::function<void(const Handlers&)> call);
-    Handlers CopyHandlers() const;
 
     const std::weak_ptr<AdSimulation> sim_;
     SdkWorker* const worker_;
     const Format format_;
     const std::string unit_;
     std::atomic<bool> destroyed_{false};
-    mutable std::mutex handlersMutex_;
-    Handlers handlers_;
+    detail::HandlerSlot<Handlers> handlers_;
     // Guarded by the simulation's lock:
-    bool loaded_ = false;
-    bool loading_ = false;
-    uint64_t generation_ = 0;
+    detail::LoadState load_;
     uint64_t showId_ = 0;
     bool bannerShown_ = true;
     std::optional<Request> lastRequest_;

@@ -19,13 +19,7 @@ Ad::Ad(Key, std::weak_ptr<AdSimulation> sim, Format format, std::string placemen
     : sim_(std::move(sim)), format_(format), placementId_(std::move(placementId)) {}
 
 void Ad::SetHandlers(Handlers handlers) {
-    Lock lock(handlersMutex_);
-    handlers_ = std::move(handlers);
-}
-
-Handlers Ad::CopyHandlers() const {
-    Lock lock(handlersMutex_);
-    return handlers_;
+    handlers_.Set(std::move(handlers));
 }
 
 void Ad::RaiseLocked(std::function<void(const Handlers&)> call) {
@@ -33,7 +27,7 @@ void Ad::RaiseLocked(std::function<void(const Handlers&)> call) {
     if (!sim) return;
     sim->Raise(kNetwork, [self = shared_from_this(), call = std::move(call)] {
         if (self->disposed_) return;
-        call(self->CopyHandlers());
+        call(self->handlers_.Copy());
     });
 }
 
@@ -41,32 +35,22 @@ void Ad::Load() {
     auto sim = sim_.lock();
     if (!sim || disposed_) return;
     Lock lock(sim->Mutex());
-    loaded_ = false;
     shown_ = false;
-    loading_ = true;
-    const uint64_t generation = ++generation_;
+    const uint64_t generation = load_.Begin();
     if (placementId_.empty()) {
-        loading_ = false;
+        load_.Refuse();
         RaiseLocked([](const Handlers& h) {
             if (h.onError) h.onError("Invalid placement id: it is empty");
         });
         return;
     }
-    if (!sim->IsAuto()) return;
-    const double delay = sim->DrawLoadDelay();
-    const bool fills = sim->DrawFill();
-    std::weak_ptr<Ad> weak = weak_from_this();
-    sim->After(delay, [weak, generation, fills] {
-        auto self = weak.lock();
-        if (!self || self->disposed_ || self->generation_ != generation || !self->loading_) return;
-        self->loading_ = false;
-        self->loaded_ = fills;
+    load_.DrawAnswer(*sim, weak_from_this(), disposed_, generation, [this](bool fills) {
         if (fills) {
-            self->RaiseLocked([](const Handlers& h) {
+            RaiseLocked([](const Handlers& h) {
                 if (h.onLoaded) h.onLoaded();
             });
         } else {
-            self->RaiseLocked([](const Handlers& h) {
+            RaiseLocked([](const Handlers& h) {
                 if (h.onError) h.onError("No fill");
             });
         }
@@ -77,21 +61,21 @@ bool Ad::IsLoaded() const {
     auto sim = sim_.lock();
     if (!sim || disposed_) return false;
     Lock lock(sim->Mutex());
-    return loaded_;
+    return load_.Loaded();
 }
 
 bool Ad::IsValid() const {
     auto sim = sim_.lock();
     if (!sim || disposed_) return false;
     Lock lock(sim->Mutex());
-    return loaded_ && !shown_;
+    return load_.Loaded() && !shown_;
 }
 
 bool Ad::Show() {
     auto sim = sim_.lock();
     if (!sim || disposed_) return false;
     Lock lock(sim->Mutex());
-    if (!loaded_ || shown_ || sim->FullScreenBusy()) return false;
+    if (!load_.Loaded() || shown_ || sim->FullScreenBusy()) return false;
     const bool rewarded = format_ == Format::Rewarded;
     const auto& settings = sim->Settings();
     AdSimulation::ShowRequest show;
@@ -131,8 +115,7 @@ void Ad::Dispose() {
     if (!sim) return;
     Lock lock(sim->Mutex());
     disposed_ = true;
-    loaded_ = false;
-    loading_ = false;
+    load_.Drop();
     sim->DismissFullScreen(showId_);
     showId_ = 0;
 }
@@ -192,7 +175,7 @@ FormatState Client::StateLocked(const std::string& format) const {
         auto current = CurrentLocked(f);
         auto showing = ShowingLocked(f);
         state.exists = current != nullptr;
-        state.loaded = current && current->loaded_ && !current->shown_;
+        state.loaded = current && current->load_.Loaded() && !current->shown_;
         state.showing = showing != nullptr;
         if (current) {
             state.unit = current->placementId_;
@@ -230,9 +213,7 @@ std::string Client::ConsoleEventLocked(const std::string& format, const std::str
         });
     };
     if (loadEvent) {
-        ++ad->generation_;
-        ad->loading_ = false;
-        ad->loaded_ = event == "loaded";
+        ad->load_.Answer(event == "loaded");
         ad->shown_ = false;
         if (event == "loaded") {
             raise(&Handlers::onLoaded);

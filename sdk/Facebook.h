@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdk/AdNetwork.h"
+#include "sdk/SimAd.h"
 
 namespace sdk {
 class AdSimulation;
@@ -66,19 +67,15 @@ class Ad : public std::enable_shared_from_this<Ad> {
   protected:
     friend class Client;
     void RaiseLocked(std::function<void(const Handlers&)> call);
-    Handlers CopyHandlers() const;
 
     const std::weak_ptr<AdSimulation> sim_;
     const Format format_;
     const std::string placementId_;
     std::atomic<bool> disposed_{false};
-    mutable std::mutex handlersMutex_;
-    Handlers handlers_;
+    detail::HandlerSlot<Handlers> handlers_;
     // Guarded by the simulation's lock:
-    bool loaded_ = false;
+    detail::LoadState load_;
     bool shown_ = false;
-    bool loading_ = false;
-    uint64_t generation_ = 0;
     uint64_t showId_ = 0;
 };
 

@@ -1,3 +1,12 @@
+// Index of this file:
+//   helpers                Trim, Err, number and time arguments, Tokenize, ArgToJson,
+//                          FindTarget ("Class" or "Class@ADDR"), FieldsOf
+//   command handlers       one function per command (scene, active, text, click, toggle,
+//                          slide, type, key, axis, call, get, inspect, pref, ...)
+//   Console()              the table of commands with their usage lines
+//   Execute / Run / Help   reading one line and answering it from the table
+//   frame-stepping         expect, step, wait, until, load
+
 #include "engine/automation/Console.h"
 
 #include <cmath>

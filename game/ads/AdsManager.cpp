@@ -1,3 +1,17 @@
+// Index of this file:
+//   helpers                the platform, the AppLovin key from the environment, message
+//                          fields and amounts
+//   creation and start-up  Awake (first instance only; becomes AdService::Current), Start,
+//                          OnDestroy
+//   AdMob                  banner, interstitial, rewarded ad and their handlers (on AdMob's
+//                          thread, handed to the main thread); DispatchReward, the one
+//                          payment per shown ad that every network's paying signal goes through
+//   Facebook               interstitial and rewarded video
+//   video network          initialisation, placements, the listener's events
+//   AppLovin               initialisation, interstitial, events received by name
+//   across networks        IsAnyAdAvailable, Log
+//   registration           fields and operations for content and the console
+
 #include "game/ads/AdsManager.h"
 
 #include <charconv>
@@ -16,6 +30,8 @@
 iron::Ref<AdsManager> AdsManager::instance;
 iron::Event<RewardedVideoType> AdsManager::onRewardRouted;
 
+using iron::LogSafeText;
+
 namespace {
 
 sdk::AdPlatform* Platform() {
@@ -25,36 +41,6 @@ sdk::AdPlatform* Platform() {
 std::string SdkKeyFromEnvironment() {
     const char* key = std::getenv(AdsManager::kSdkKeyVariable);
     return key && *key ? std::string(key) : std::string(AdsManager::kSdkKeyPlaceholder);
-}
-
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not a valid one.
-size_t Utf8SequenceLength(const std::string& s, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    size_t n = 0;
-    uint32_t cp = 0;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past the last code point are not text.
-    static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
 }
 
 // Splits on '|' keeping empty fields: "a||b" is three fields.
@@ -80,27 +66,6 @@ bool ParseAmount(const std::string& text, double& out) {
 }
 
 }  // namespace
-
-std::string LogSafeText(const std::string& text, size_t maxBytes) {
-    std::string out;
-    out.reserve(std::min(text.size(), maxBytes) + 3);
-    for (size_t i = 0; i < text.size();) {
-        size_t n = Utf8SequenceLength(text, i);
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool control = n == 1 && (c < 0x20 || c == 0x7F);
-        const size_t width = (n == 0 || control) ? 1 : n;
-        if (out.size() + width > maxBytes) {
-            out += "...";
-            return out;
-        }
-        if (n == 0 || control)
-            out += '?';
-        else
-            out.append(text, i, n);
-        i += n == 0 ? 1 : n;
-    }
-    return out;
-}
 
 // --- creation and start-up --------------------------------------------------------------------
 

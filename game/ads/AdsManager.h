@@ -172,7 +172,3 @@ class AdsManager : public iron::Component, public sdk::videonet::Listener, publi
     bool listening_ = false;
     uint64_t appLovinReceiver_ = 0;
 };
-
-// A network's or a player's text made safe for one log line: valid UTF-8, no control
-// characters, and not longer than maxBytes (the cut is marked).
-std::string LogSafeText(const std::string& text, size_t maxBytes = 256);

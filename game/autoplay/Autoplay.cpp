@@ -29,7 +29,11 @@ iron::json FieldOf(iron::Component* c, const std::string& field) {
     const iron::ClassInfo* ci = iron::Registry::Get().FindByType(std::type_index(typeid(*c)));
     const iron::FieldInfo* f = ci ? iron::Registry::Get().FindField(ci, field) : nullptr;
     if (!f) return nullptr;
-    return f->write(iron::DeclaringClass(ci, f)->castComponent(c));
+    try {
+        return iron::ReadField(c, ci, f);
+    } catch (const iron::FieldError&) {
+        return nullptr;
+    }
 }
 
 bool BoolField(iron::Component* c, const std::string& field) {

@@ -13,7 +13,7 @@
 #include "game/services/AdService.h"
 
 namespace {
-constexpr int kOwned = 3;
+constexpr int kOwned = PlayerPrefsManager::kYes;
 
 void SetActive(const iron::Ref<iron::Object>& o, bool on) {
     if (o) o->SetActive(on);

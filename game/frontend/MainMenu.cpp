@@ -11,8 +11,8 @@
 
 void MainMenu::OnEnable() {
     // A return from a level lands on level selection.
-    if (PlayerPrefsManager::GetNext() == 3) {
-        PlayerPrefsManager::SetNext(0);
+    if (PlayerPrefsManager::GetNext() == PlayerPrefsManager::kYes) {
+        PlayerPrefsManager::SetNext(PlayerPrefsManager::kNo);
         Screen()->SetActive(false);
         if (levelSelection) levelSelection->SetActive(true);
     }
@@ -20,7 +20,7 @@ void MainMenu::OnEnable() {
     if (exitButton) exitButton->SetActive(true);
     if (settings) settings->Initialization();
     if (namePanel && !namePrompted && Screen()->ActiveSelf() &&
-        PlayerPrefsManager::GetIsPlayerNameSet() != 3) {
+        PlayerPrefsManager::GetIsPlayerNameSet() != PlayerPrefsManager::kYes) {
         namePrompted = true;
         namePanel->SetActive(true);
     }

@@ -52,7 +52,7 @@ void NameManager::SetName() {
     }
     name = typed;
     PlayerPrefsManager::SetPlayerName(typed);
-    PlayerPrefsManager::SetIsPlayerNameSet(3);
+    PlayerPrefsManager::SetIsPlayerNameSet(PlayerPrefsManager::kYes);
     SetActive(namePanel, false);
     SetActive(required, false);
     for (TopBarScript* bar : iron::Engine::Get().FindObjectsOfType<TopBarScript>())

@@ -12,13 +12,13 @@ void RateUs::OnEnable() {
 }
 
 void RateUs::RateUsButton() {
-    PlayerPrefsManager::SetRateGame(3);
+    PlayerPrefsManager::SetRateGame(PlayerPrefsManager::kYes);
     iron::Device::OpenURL(menu::StoreDetailsPage(iron::Device::packageIdentifier));
     GetObject()->SetActive(false);
 }
 
 void RateUs::SetRatePref() {
-    PlayerPrefsManager::SetRateGame(3);
+    PlayerPrefsManager::SetRateGame(PlayerPrefsManager::kYes);
 }
 
 static void RegisterRateUs() {

@@ -7,7 +7,7 @@
 #include "game/progress/PlayerPrefsManager.h"
 
 namespace {
-constexpr int kOn = 3;
+constexpr int kOn = PlayerPrefsManager::kYes;
 constexpr int kOff = 0;
 
 bool IsOn(const iron::Ref<iron::Toggle>& t) {

@@ -31,7 +31,7 @@ void Splash::Awake() {
         PlayerPrefsManager::WriteFirstRunValues(startingScore);
     ContinueLoading();
     // Every start opens the menu on its main screen, whatever the last run left.
-    PlayerPrefsManager::SetNext(0);
+    PlayerPrefsManager::SetNext(PlayerPrefsManager::kNo);
 }
 
 void Splash::OnEnable() {

@@ -8,6 +8,11 @@
 // The game's one data asset (content/data/GameData.json): per-level texts and numbers indexed
 // by the 0-based level of story one, the character prices, and the templates a level spawns.
 // Shared read-only by the gameplay scene and the menus.
+
+// Story one has 20 levels, 0 to kLastLevelIndex; completing the last one opens no further level.
+constexpr int32_t kLevelCount = 20;
+constexpr int32_t kLastLevelIndex = kLevelCount - 1;
+
 class GameData : public iron::DataAsset {
   public:
     std::vector<std::string> levelObjectives;

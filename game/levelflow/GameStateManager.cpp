@@ -1,3 +1,16 @@
+// Index of this file:
+//   helpers                32-bit wrapping, labels, sounds, time text, level reports
+//   lifecycle              Awake, OnEnable, OnDestroy, Start, Update, the back key
+//   taking over a level    SetCurrentLevelObjective, cut-scene, skip, OkButton (start of play)
+//   spawning               SpawnPlayer (player, camera, horses, companion; onPlayerSpawned)
+//   countdown              FormatTime, TimeDown
+//   pause, in-play screen  PauseGame, ResumeGame, gameplay messages
+//   sound and music        the in-level switches
+//   outcomes               LevelCompleted, LevelFailed, TimeFailed, payout and unlocks
+//   rewarded videos        double reward, skip level
+//   leaving the level      NextButton, RetryButton, LevelsButton, MainMenuButton, DisplayAds
+//   registration           fields and operations for content and the console
+
 #include "game/levelflow/GameStateManager.h"
 
 #include <cmath>
@@ -306,8 +319,8 @@ void GameStateManager::HorsePointPickSound() {
 
 void GameStateManager::InitializeSettings() {
     // Showing the stored settings must not count as the player flipping them.
-    if (ambientSound) ambientSound->SetIsOnWithoutNotify(P::GetAmbientSound() == 3);
-    if (ambientMusic) ambientMusic->SetIsOnWithoutNotify(P::GetAmbientMusic() == 3);
+    if (ambientSound) ambientSound->SetIsOnWithoutNotify(P::GetAmbientSound() == P::kYes);
+    if (ambientMusic) ambientMusic->SetIsOnWithoutNotify(P::GetAmbientMusic() == P::kYes);
     if (sensitivity) sensitivity->Init();
     TurnSound();
     TurnMusic();
@@ -380,7 +393,7 @@ void GameStateManager::LevelFailed(float time) {
 
 bool GameStateManager::ProgressStory(int current, int unlocked, void (*storeUnlocked)(int)) {
     if (WrapAdd(current, 1) == unlocked) storeUnlocked(WrapAdd(unlocked, 1));
-    return current >= 19;
+    return current >= kLastLevelIndex;
 }
 
 void GameStateManager::LevelCompleted() {
@@ -389,7 +402,7 @@ void GameStateManager::LevelCompleted() {
     isGameRunning = false;
     if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
 
-    if (P::GetRateGame() != 3 && rateScreenCounter % 2 == 0) Activate(gameRateScreen, true);
+    if (P::GetRateGame() != P::kYes && rateScreenCounter % 2 == 0) Activate(gameRateScreen, true);
     rateScreenCounter = WrapAdd(rateScreenCounter, 1);
 
     ReportLevel("level_complete");
@@ -422,7 +435,7 @@ void GameStateManager::LevelCompleted() {
     Activate(miniMapObject, false);
     Activate(levelCompletedScreen, true);
     PlayOnce(source, winEffect);
-    iron::Time().timeScale = 1e-7f;
+    iron::Time().timeScale = kFrozenTimeScale;
 }
 
 void GameStateManager::LevelFailed() {
@@ -433,7 +446,7 @@ void GameStateManager::LevelFailed() {
     ReportLevel("level_fail");
     Activate(levelFailScreen, true);
     Activate(miniMapObject, false);
-    iron::Time().timeScale = 1e-7f;
+    iron::Time().timeScale = kFrozenTimeScale;
     if (timesUpText) timesUpText->GetObject()->SetActive(false);
 }
 
@@ -535,7 +548,7 @@ void GameStateManager::NextButton() {
 void GameStateManager::LevelsButton() {
     Activate(loading, true);
     iron::Time().timeScale = 1.0f;
-    P::SetNext(3);
+    P::SetNext(P::kYes);
     LoadSceneOrStay(iron::Engine::Get().LoadScene(canvasSceneName), "\"" + canvasSceneName + "\"");
     DisplayAds();
 }

@@ -38,6 +38,9 @@ class GameStateManager : public iron::Component {
     // Indicator as it is.
     static inline iron::Event<bool> onTimeLimitIndicator;
     static constexpr int32_t kIndicatorLevel = 3;
+    // The world on a completion or failure screen: practically still, yet not paused, so the
+    // screens' own timers (the failure ring) still run, if slowly.
+    static constexpr float kFrozenTimeScale = 1e-7f;
     // Counts completed levels for the rate panel; 1 when the app starts.
     static inline int32_t rateScreenCounter = 1;
     // The interstitial rotation's step (0, 1, 2) when the player leaves a level.

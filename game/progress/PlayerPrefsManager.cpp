@@ -201,20 +201,20 @@ bool PlayerPrefsManager::RunAtomically(const std::function<void()>& writes) {
 
 void PlayerPrefsManager::WriteFirstRunValues(int startingScore) {
     Prefs::RunAtomically([startingScore] {
-        SetFirstRun(3);
-        SetIsGDPRSet(3);
-        SetAmbientSound(3);
-        SetAmbientMusic(3);
+        SetFirstRun(kYes);
+        SetIsGDPRSet(kYes);
+        SetAmbientSound(kYes);
+        SetAmbientMusic(kYes);
         SetQuality(0);
         SetPlayerName("Davivuze");
         SetIsPlayerNameSet(1);
         SetLevelsOfStory_One(1);
         SetLevelsOfStory_Two(1);
         SetSMap(1);
-        SetUnlockPlayer(0, 3);
+        SetUnlockPlayer(0, kYes);
         SetCurrentlySelectedPlayer(0);
         SetSensitivity(5.0f);
-        SetTutorials(3);
+        SetTutorials(kYes);
         SetCash(startingScore);
     });
 }

@@ -8,9 +8,13 @@
 #include "engine/store/KeyValueStore.h"
 
 // The game's one typed gateway to its persistent keys: a getter and a setter per key, acting on
-// the store at once and keeping no copy. Yes/no keys hold 3 for yes; readers compare with 3.
+// the store at once and keeping no copy. Yes/no keys hold kYes for yes; readers compare with
+// kYes; an absent key reads 0 and a switched-off setting writes kNo.
 class PlayerPrefsManager {
   public:
+    static constexpr int kYes = 3;
+    static constexpr int kNo = 0;
+
     static int GetFirstRun();
     static void SetFirstRun(int value);
     static int GetCash();
@@ -49,6 +53,8 @@ class PlayerPrefsManager {
     static void SetQuality(int value);
     static float GetSensitivity();
     static void SetSensitivity(float value);
+    // kYes: the menu scene opens on level selection (a level was left for it); kNo: on the
+    // main menu.
     static int GetNext();
     static void SetNext(int value);
     static int GetIsGDPRSet();

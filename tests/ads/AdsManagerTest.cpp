@@ -389,7 +389,7 @@ TEST_P(AppLovinMessages, AreLoggedParsedAndNeverGrantAnything) {
     m->onAppLovinEventReceived(c.message);
 
     EXPECT_EQ(m->IsPreloadingRewardedVideo, c.preloadingAfter);
-    std::vector<std::string> expected{LogSafeText(c.message)};
+    std::vector<std::string> expected{iron::LogSafeText(c.message)};
     if (!c.logged.empty()) expected.push_back(c.logged);
     EXPECT_EQ(iron::Log::All(), expected);
     EXPECT_EQ(PlayerPrefsManager::GetCash(), cash);
@@ -546,27 +546,6 @@ TEST_F(AdsTest, TheAdsCommandAnswersStateShownAndRaisesNetworkEvents) {
     sdk::AdPlatform::SetCurrent(nullptr);
     EXPECT_EQ(Console("ads state"), "error: the ad networks are not running");
     sdk::AdPlatform::SetCurrent(platform.get());
-}
-
-struct SafeTextCase {
-    std::string in;
-    size_t max;
-    std::string out;
-};
-
-TEST(LogSafeText, KeepsTextAndReplacesWhatWouldBreakALogLine) {
-    const SafeTextCase cases[] = {
-        {"plain text", 256, "plain text"},
-        {"Ärjan \xE2\x9C\x93", 256, "Ärjan \xE2\x9C\x93"},
-        {"two\nlines\tand\x7f", 256, "two?lines?and?"},
-        {"bad \xff byte", 256, "bad ? byte"},
-        {"cut \xC3", 256, "cut ?"},                   // a sequence cut short
-        {"over \xC0\xAF long", 256, "over ?? long"},  // an overlong '/'
-        {"surrogate \xED\xA0\x80", 256, "surrogate ???"},
-        {"abcdef", 4, "abcd..."},
-        {"ab\xE2\x9C\x93", 4, "ab..."},  // never half a character
-    };
-    for (const auto& c : cases) EXPECT_EQ(LogSafeText(c.in, c.max), c.out) << c.in;
 }
 
 }  // namespace

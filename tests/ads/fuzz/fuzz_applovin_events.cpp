@@ -69,7 +69,7 @@ struct World {
 };
 
 void CheckLogLines(const std::string& input) {
-    const std::string echo = LogSafeText(input);
+    const std::string echo = iron::LogSafeText(input);
     for (const std::string& line : iron::Log::TakeNew()) {
         try {
             (void)nlohmann::json(line).dump();  // throws on bytes that are not UTF-8
