@@ -7,8 +7,8 @@
 # frame is on screen. -k ends a program (SIGTERM) as soon as the marker is seen, for programs
 # that keep running (the game); otherwise the script waits for it to exit. Peak memory is the
 # maximum resident set size reported by /usr/bin/time -v. The medians of RUNS runs (default 5)
-# are printed. Commands are split into words by the shell's rules, without running a shell on
-# them. Runs headless unless SDL_VIDEODRIVER is already set.
+# are printed, with the range. Commands are split into words by the shell's rules, without
+# running a shell on them. Runs headless unless SDL_VIDEODRIVER is already set.
 #
 # Example, from the bench build:
 #   bench/backend/startup_compare.sh -- build/bench/bench/backend/minimal_window \
@@ -41,6 +41,8 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 now_ms() { date +%s%N | awk '{ printf "%.3f", $1 / 1000000 }'; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "n/a" } else if (NR % 2) { print v[(NR + 1) / 2] } else { printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 } }'; }
+
+range() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { if (NR) printf "(%s-%s)", lo, hi }'; }
 
 # One run: prints "<ms to marker> <peak KiB>".
 run_once() {
@@ -89,7 +91,8 @@ report() {
   local t p
   t="$(printf '%s' "$times" | median)"
   p="$(printf '%s' "$peaks" | median)"
-  printf '%-60s  first frame %8s ms   peak RSS %8s KiB\n' "$cmd" "$t" "$p"
+  printf '%-60s  first frame %8s ms %-17s  peak RSS %8s KiB %s\n' "$cmd" "$t" \
+    "$(printf '%s' "$times" | range)" "$p" "$(printf '%s' "$peaks" | range)"
 }
 
 echo "median of $runs runs, video driver $SDL_VIDEODRIVER"
