@@ -19,6 +19,18 @@ namespace iron {
 std::function<std::string(const std::string&)> Console::prefKindOf;
 
 namespace {
+
+// The names a shortcut can listen to: one capital letter or digit, or a known key or button.
+bool IsKeyName(const std::string& n) {
+    if (n.size() == 1) return (n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9');
+    static const char* const known[] = {"Space",      "Shift",       "Tab",       "MouseLeft",
+                                        "MouseRight", "GamepadA",    "GamepadB",  "GamepadX",
+                                        "GamepadY",   "GamepadLB",   "GamepadRB", "GamepadLT",
+                                        "GamepadRT",  "GamepadStart"};
+    for (const char* k : known)
+        if (n == k) return true;
+    return false;
+}
 std::map<std::string, Console::Handler>& Extra() {
     static std::map<std::string, Console::Handler> m;
     return m;
@@ -334,13 +346,20 @@ std::string Console::Run(const Line& l) {
             Input::PressKey(Key::Back);
         else if (w[0] == "space")
             Input::PressKey(Key::Space);
+        else if (IsKeyName(w[0]))
+            Input::PressKey(w[0]);
         else
-            return Err("usage: key back|space");
+            return Err(
+                "usage: key back|space|NAME (a letter, a digit, Space, Shift, Tab, "
+                "MouseLeft, MouseRight, GamepadA...)");
         return "ok";
     }
     if (c == "axis") {
         need(2);
-        Input::SetAxis(w[0], std::stof(w[1]));
+        // Axis names may hold spaces ("Mouse X"): the value is the last word.
+        std::string name = w[0];
+        for (size_t i = 1; i + 1 < w.size(); ++i) name += " " + w[i];
+        Input::SetAxis(name, std::stof(w.back()));
         return "ok";
     }
     if (c == "call") {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "kits/minimap/MiniMap.h"
@@ -84,6 +85,7 @@ void Health::Die() {
             col->SetEnabled(false);
     if (auto* item = self->GetComponent<MiniMapItem>()) item->HideItem();
     self->SetRotation(self->Rotation() * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+    iron::AudioSource::PlayClipAtPoint("death", self->Position(), 0.9f);
     iron::Ref<Health> alive(this);
     onDead.Raise(*this);
     if (alive) onAnyDeath.Raise(*this);
