@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -9,6 +10,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/Object.h"
@@ -78,25 +80,39 @@ Component* FindComponentOn(Object* o, const std::string& className);
 template <class T, class Enable = void>
 struct Codec;
 
+// A content number as a float: a value beyond the float range is a content error, not an
+// infinity that would spread through positions and timers.
+float ContentFloat(const json& j, const char* expected);
+
 template <>
 struct Codec<int> {
     static const char* Kind() { return "an integer"; }
+    // A number that does not fit is refused, never wrapped (4294967496 must not read as 200).
     static void Read(int& v, const json& j, FieldContext&) {
-        if (j.is_number_integer() || j.is_number_unsigned())
-            v = j.get<int>();
-        else if (j.is_number_float() && j.get<double>() == static_cast<int>(j.get<double>()))
-            v = static_cast<int>(j.get<double>());
-        else
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+                throw FieldError("expected an integer that fits 32 bits");
+            v = static_cast<int>(j.get<uint64_t>());
+        } else if (j.is_number_integer()) {
+            int64_t i = j.get<int64_t>();
+            if (i < INT32_MIN || i > INT32_MAX)
+                throw FieldError("expected an integer that fits 32 bits");
+            v = static_cast<int>(i);
+        } else if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (!(d >= INT32_MIN && d <= INT32_MAX) ||
+                d != static_cast<double>(static_cast<int>(d)))
+                throw FieldError("expected an integer that fits 32 bits");
+            v = static_cast<int>(d);
+        } else {
             throw FieldError("expected an integer");
+        }
     }
     static json Write(const int& v) { return v; }
 };
 template <>
 struct Codec<float> {
-    static void Read(float& v, const json& j, FieldContext&) {
-        if (!j.is_number()) throw FieldError("expected a number");
-        v = j.get<float>();
-    }
+    static void Read(float& v, const json& j, FieldContext&) { v = ContentFloat(j, "a number"); }
     // The shortest decimal that reads back as the same float, so 0.1f shows as 0.1.
     static json Write(const float& v);
 };
@@ -124,11 +140,25 @@ struct Codec<std::string> {
     }
     static json Write(const std::string& v) { return v; }
 };
+// An enumeration declares the values content may give it with a function found next to it:
+//     constexpr std::pair<int, int> ContentRange(LevelType) { return {0, 1}; }
+// (first and last, inclusive). One without such a function takes any integer.
+template <class E, class = void>
+struct HasContentRange : std::false_type {};
+template <class E>
+struct HasContentRange<E, std::void_t<decltype(ContentRange(E{}))>> : std::true_type {};
+
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(E& v, const json& j, FieldContext& ctx) {
         int i = 0;
         Codec<int>::Read(i, j, ctx);
+        if constexpr (HasContentRange<E>::value) {
+            constexpr std::pair<int, int> range = ContentRange(E{});
+            if (i < range.first || i > range.second)
+                throw FieldError("expected a value from " + std::to_string(range.first) + " to " +
+                                 std::to_string(range.second) + ", found " + std::to_string(i));
+        }
         v = static_cast<E>(i);
     }
     static json Write(const E& v) { return static_cast<int>(v); }
@@ -137,10 +167,10 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <int N>
 inline void ReadFloats(float* out, const json& j, const char* what) {
     if (!j.is_array() || j.size() != N) throw FieldError(std::string("expected ") + what);
-    for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) throw FieldError(std::string("expected ") + what);
-        out[i] = j[i].get<float>();
-    }
+    float read[N];
+    for (int i = 0; i < N; ++i) read[i] = ContentFloat(j[i], what);
+    // Only a whole set of numbers is taken: a refused one leaves the field as it was.
+    for (int i = 0; i < N; ++i) out[i] = read[i];
 }
 template <>
 struct Codec<glm::vec2> {
@@ -191,11 +221,17 @@ struct Codec<ActionBinding> {
 template <class R>
 void ReadReference(R& v, const json& j, FieldContext& ctx,
                    std::function<void(R&, Object*, const std::string&)> assign) {
-    v = nullptr;
-    if (j.is_null()) return;
+    // A refused path leaves the reference as it was; only null or "" clears it.
+    if (j.is_null()) {
+        v = nullptr;
+        return;
+    }
     if (!j.is_string()) throw FieldError("expected an object path");
     std::string path = j.get<std::string>();
-    if (path.empty()) return;
+    if (path.empty()) {
+        v = nullptr;
+        return;
+    }
     R* target = &v;
     // The referring field lives in a component whose lifetime covers the deferred call.
     ctx.Defer([target, path, &ctx, assign] {
@@ -248,15 +284,17 @@ template <class T>
 struct Codec<std::vector<T>> {
     static void Read(std::vector<T>& v, const json& j, FieldContext& ctx) {
         if (!j.is_array()) throw FieldError("expected an array");
-        v.clear();
-        v.resize(j.size());
+        // Read aside: a list refused half-way leaves the field as it was. (A reference resolved
+        // later keeps pointing at its element: the move hands the elements over in place.)
+        std::vector<T> read(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             try {
-                Codec<T>::Read(v[i], j[i], ctx);
+                Codec<T>::Read(read[i], j[i], ctx);
             } catch (const FieldError& e) {
                 throw FieldError("[" + std::to_string(i) + "]: " + e.what());
             }
         }
+        v = std::move(read);
     }
     static json Write(const std::vector<T>& v) {
         json a = json::array();
@@ -350,6 +388,20 @@ class ClassBuilder {
         return *this;
     }
 
+    // A field whose content value must also pass check, which throws FieldError; the member
+    // keeps its value when it does not.
+    template <class T, class Check>
+    ClassBuilder& Field(const std::string& name, T C::*member, Check check) {
+        Field(name, member);
+        info_.fields.back().read = [member, check](void* self, const json& j, FieldContext& ctx) {
+            T value{};
+            Codec<T>::Read(value, j, ctx);
+            check(value);
+            static_cast<C*>(self)->*member = std::move(value);
+        };
+        return *this;
+    }
+
     template <class R, class... A>
     ClassBuilder& Op(const std::string& name, R (C::*fn)(A...)) {
         OperationInfo op;
@@ -419,6 +471,18 @@ ClassBuilder<C> Registry::Asset(const std::string& name) {
 // pointer to that class.
 const ClassInfo* DeclaringClass(const ClassInfo* ci, const FieldInfo* f);
 const ClassInfo* DeclaringClass(const ClassInfo* ci, const OperationInfo* op);
+
+// Every use of a registered member of a component goes through these three. CI is the class C
+// is registered as; the member may be declared by a base class, whose part of C can sit at
+// another address (multiple inheritance), so each hands the accessor the pointer of the class
+// that declared it. A component that is not of CI's chain is a FieldError, never a bad cast.
+void CallOperationOn(Component* c, const ClassInfo* ci, const OperationInfo* op,
+                     const std::vector<json>& args, FieldContext& ctx);
+// The field's value as content writes it.
+json ReadField(Component* c, const ClassInfo* ci, const FieldInfo* f);
+// Sets the field from V (as content reads it).
+void WriteField(Component* c, const ClassInfo* ci, const FieldInfo* f, const json& v,
+                FieldContext& ctx);
 
 // Calls a bound action (a button's click, a toggle's change). value is the control's own value
 // for dynamic bindings. Problems are logged, never thrown: a broken control must not stop play.

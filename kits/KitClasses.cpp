@@ -39,7 +39,15 @@ std::string KillCommand(const iron::Console::Line& line) {
 void RegisterKitClasses() {
     auto& r = iron::Registry::Get();
     r.Class<MeshRenderer>("MeshRenderer")
-        .Field("mesh", &MeshRenderer::mesh)
+        .Field(
+            "mesh", &MeshRenderer::mesh,
+            [](const std::string& mesh) {
+                if (MeshRenderer::IsKnownMesh(mesh)) return;
+                std::string names;
+                for (const auto& n : MeshRenderer::MeshNames())
+                    names += (names.empty() ? "" : ", ") + n;
+                throw iron::FieldError("unknown mesh \"" + mesh + "\"; expected one of " + names);
+            })
         .Field("color", &MeshRenderer::color)
         .Field("texture", &MeshRenderer::texture)
         .Field("tiling", &MeshRenderer::tiling)
@@ -314,7 +322,7 @@ void RegisterKitClasses() {
         .Op("Finish", &CutScene::Finish);
     r.Class<CutSceneSkipper>("CutSceneSkipper").Op("SkipPlaying", &CutSceneSkipper::SkipPlaying);
 
-    iron::Console::AddCommand("kill", KillCommand);
+    iron::Console::AddCommand("kill", KillCommand, "kill ADDR");
 }
 
 }  // namespace

@@ -106,8 +106,8 @@ std::vector<std::string> TextureNamesFor(const std::string& scene) {
 
 void RegisterWindowCommands() {
     iron::AppHooks::AddStartHook([] {
-        iron::Console::AddCommand("screenshot", ScreenshotCommand);
-        iron::Console::AddCommand("tap", TapCommand);
+        iron::Console::AddCommand("screenshot", ScreenshotCommand, "screenshot FILE.png");
+        iron::Console::AddCommand("tap", TapCommand, "tap X Y");
     });
     iron::AppHooks::AddSceneRequestHook([](const std::string& scene) {
         if (GameWindow* w = GameWindow::Current()) w->PrepareScene(scene);
@@ -206,8 +206,9 @@ void GameWindow::FirstFrame() {
     if (config_.openUrls) {
         // Device::OpenURL has already refused anything but a web page.
         iron::Device::urlOpener = [](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0)
-                iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
+            if (SDL_OpenURL(url.c_str()) == 0) return true;
+            iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
+            return false;
         };
     }
 }

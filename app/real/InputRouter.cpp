@@ -271,7 +271,13 @@ void InputRouter::Type(const backend::WindowEvents& ev, backend::Window& window)
         size_t n = iron::Utf8Length(focused_->text);
         focused_->SetText(iron::Utf8Prefix(focused_->text, n - 1));
     }
-    if (ev.returnPressed && focused_) Unfocus(true, window);
+    if (ev.returnPressed && focused_) {
+        // Return confirms, as the form's OK would: the edit ends first, then the field's
+        // submit actions run (they may hide the field).
+        iron::Ref<iron::InputField> field = focused_;
+        Unfocus(true, window);
+        if (field && field->IsActiveAndEnabled()) field->Submit();
+    }
 }
 
 void InputRouter::PressFirstButton(const UiBridge& ui) {
