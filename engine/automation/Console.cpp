@@ -296,9 +296,9 @@ std::string TypeInto(const Console::Line& l) {
 // The names a shortcut can listen to: one capital letter or digit, or a known key or button.
 bool IsKeyName(const std::string& n) {
     if (n.size() == 1) return (n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9');
-    static const char* const known[] = {"Space",      "Shift",     "Tab",       "MouseLeft",
-                                        "MouseRight", "GamepadA",  "GamepadB",  "GamepadX",
-                                        "GamepadY",   "GamepadLB", "GamepadRB", "GamepadLT",
+    static const char* const known[] = {"Space",      "Shift",       "Tab",       "MouseLeft",
+                                        "MouseRight", "GamepadA",    "GamepadB",  "GamepadX",
+                                        "GamepadY",   "GamepadLB",   "GamepadRB", "GamepadLT",
                                         "GamepadRT",  "GamepadStart"};
     for (const char* k : known)
         if (n == k) return true;
@@ -314,8 +314,9 @@ std::string PressKey(const Console::Line& l) {
     else if (IsKeyName(l.words[0]))
         Input::PressKey(l.words[0]);
     else
-        return Err("usage: key back|space|NAME (a letter, a digit, Space, Shift, Tab, MouseLeft, "
-                   "MouseRight, GamepadA...)");
+        return Err(
+            "usage: key back|space|NAME (a letter, a digit, Space, Shift, Tab, MouseLeft, "
+            "MouseRight, GamepadA...)");
     return "ok";
 }
 
