@@ -6,10 +6,10 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Registrar.h"
-#include "game/frontend/CharacterStats.h"
 #include "game/frontend/DragMouseOrbit.h"
 #include "game/frontend/MenuSupport.h"
 #include "game/frontend/TopBarScript.h"
+#include "game/progress/CharacterStats.h"
 #include "game/progress/PlayerPrefsManager.h"
 #include "game/services/AdService.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Object.h"
-#include "game/frontend/CharacterStats.h"
+#include "game/progress/CharacterStats.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/combat/Bow.h"
 #include "kits/render/MeshRenderer.h"
