@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/AppConfig.h"
+#include "engine/UI.h"
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -238,6 +239,7 @@ void GameWindow::Frame(bool forced) {
 void GameWindow::Draw() {
     glm::ivec2 size = window_.DrawableSize();
     view_ = UiView::Fit(size);
+    iron::ImmediateGui::SetScreenPixels(size);
     scene_.Build(frame_);
     for (uint32_t id : scene_.TakeForgotten()) renderer_->ForgetTerrain(id);
     frame_.ui.clear();
