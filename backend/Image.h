@@ -20,6 +20,10 @@ struct Image {
     }
 };
 
+// The next smaller mip level: half the size in each direction (at least 1), each pixel the mean
+// of the 2x2 (or 2x1 on an odd or single-pixel side) block it covers.
+Image HalveImage(const Image& image);
+
 // Writes a PNG; false (and a log line) when the file cannot be written.
 bool WritePng(const std::string& path, const Image& image);
 

@@ -392,7 +392,16 @@ GLuint MakeTexture(const Image& img, bool mipmaps, bool repeat) {
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) {
+        // Built here rather than by glGenerateMipmap: on a software rasteriser that call
+        // compiles code on first use and costs more than a whole frame.
+        Image level = img;
+        for (int i = 1; level.width > 1 || level.height > 1; ++i) {
+            level = HalveImage(level);
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, level.rgba.data());
+        }
+    }
     return t;
 }
 

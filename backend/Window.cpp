@@ -4,7 +4,10 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "engine/Log.h"
@@ -68,7 +71,41 @@ bool KeyFromEvent(const SDL_KeyboardEvent& e, Key& out) {
     }
 }
 
+// The SDL_VIDEODRIVER hint (or the environment variable of the same name) names DRIVER.
+bool DriverRequested(const char* driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked || !driver) return false;
+    std::string list = asked, name = driver;
+    auto lower = [](std::string& t) {
+        std::transform(t.begin(), t.end(), t.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+    };
+    lower(list);
+    lower(name);
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (list.compare(start, end - start, name) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
 }  // namespace
+
+bool Window::DrawsNowhere(const char* driver) {
+    if (!driver) return false;
+    std::string d = driver;
+    std::transform(d.begin(), d.end(), d.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return (d == "offscreen" || d == "dummy") && !DriverRequested(driver);
+}
 
 Window::~Window() {
     Close();
@@ -81,11 +118,30 @@ bool Window::Open(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // With no display server named anywhere only a console's own screen (KMS/DRM) can show a
+    // window: trying Wayland there only makes its library print about XDG_RUNTIME_DIR.
+    bool noDisplay = !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
+    bool driverAsked = EnvSet("SDL_VIDEODRIVER") || SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    if (noDisplay && !driverAsked && !EnvSet("XDG_RUNTIME_DIR"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Write(std::string("window: SDL video does not start: ") + SDL_GetError());
+        if (noDisplay && !driverAsked)
+            SDL_SetError("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
         return false;
     }
     sdlStarted_ = true;
+    // SDL falls back on a driver that draws into memory; a player would wait for a window
+    // that never shows. Only an explicit SDL_VIDEODRIVER (tests, screenshots) may use it.
+    if (DrawsNowhere(SDL_GetCurrentVideoDriver())) {
+        std::string why = std::string("no display (SDL found only its ") +
+                          SDL_GetCurrentVideoDriver() + " driver" +
+                          (noDisplay ? "; DISPLAY and WAYLAND_DISPLAY are unset)" : ")");
+        Log::Write("window: " + why);
+        Close();
+        SDL_SetError("%s", why.c_str());
+        return false;
+    }
     // Controllers are optional: a machine without them still plays.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Write(std::string("window: no game controller support: ") + SDL_GetError());

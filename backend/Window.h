@@ -101,7 +101,10 @@ class Window {
 
     // Initialises SDL video (and events, game controllers), opens the window and makes the
     // GL ES 3.0 context current. False with a log line naming SDL's reason.
+    // A driver that draws only into memory (offscreen, dummy) counts as no display unless
+    // SDL_VIDEODRIVER asked for it; SDL_GetError() then says so.
     bool Open(const WindowConfig& config = {});
+    static bool DrawsNowhere(const char* driver);
     bool IsOpen() const { return window_ != nullptr; }
     void Close();
 

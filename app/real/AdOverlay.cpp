@@ -107,7 +107,8 @@ void AdOverlay::Draw(std::vector<backend::UiDraw>& out) const {
     }
     if (!ad_) return;
     const sdk::FullScreenAd& ad = *ad_;
-    out.push_back(Rect({0, 0, w, h}, "", {0.04f, 0.05f, 0.07f, 0.97f}));
+    // Opaque, as a real full-screen ad is: nothing of the game shows through.
+    out.push_back(Rect({0, 0, w, h}, "", {0.04f, 0.05f, 0.07f, 1.0f}));
     out.push_back(Rect({0, 0, w, h}, "gradient", {0.16f, 0.2f, 0.3f, 0.9f}));
     float cx = w * 0.5f, cy = h * 0.5f;
     out.push_back(Rect({24 * s, 24 * s, 64 * s, 36 * s}, "pill", {0.96f, 0.74f, 0.18f, 1.0f}));

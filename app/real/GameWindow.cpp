@@ -113,7 +113,7 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
     }
     sound_ = std::make_shared<AudioBridge>(audio_);
     if (config_.audio) audio_.PrepareClips();
-    pacedFps_ = 0;
+    repace_ = true;
     started_ = false;
     // Nothing here touches the engine: the game may still be starting on another thread (see
     // Windowed.cpp). The first Frame joins the two.
@@ -197,7 +197,7 @@ void GameWindow::Frame(bool forced) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         // The time away is not the game's time.
         nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : 1.0 / TargetFps();
-        pacedFps_ = 0;
+        repace_ = true;
         return;
     }
 
@@ -227,10 +227,12 @@ void GameWindow::Frame(bool forced) {
     // them and the player hears the game a few frames after seeing it.
     if (config_.audio && !audioOpened_ && audio_.ClipsReady()) OpenMixer();
 
+    // Compared with what the pacer holds, not with a remembered value: an unpaced window must
+    // switch off the pacer's own default rate on its first frame.
     double fps = config_.pace ? TargetFps() : 0.0;
-    if (fps != pacedFps_) {
+    if (repace_ || fps != pacer_.TargetFps()) {
         pacer_.SetTargetFps(fps);
-        pacedFps_ = fps;
+        repace_ = false;
     }
     double measured = pacer_.Wait();
     nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : std::clamp(measured, 0.0, kMaxStep);

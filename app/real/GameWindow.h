@@ -93,6 +93,8 @@ class GameWindow {
     long long FramesPresented() const { return presented_; }
     // The step the next frame will advance the game by.
     double NextStep() const { return nextStep_; }
+    // The rate frames are held to; 0 when unpaced.
+    double PacedFps() const { return pacer_.TargetFps(); }
 
     // Runs once, right after the first frame is on screen.
     std::function<void()> onFirstFrame;
@@ -122,7 +124,8 @@ class GameWindow {
     bool appBackground_ = false;
     bool quit_ = false;
     double nextStep_ = 1.0 / 60.0;
-    double pacedFps_ = 0;
+    // The pacer's schedule starts again on the next frame (opened, or back from the background).
+    bool repace_ = true;
     long long presented_ = 0;
 };
 

@@ -6,7 +6,7 @@
 #include "engine/UI.h"
 #include "game/frontend/GunSkins.h"
 #include "game/levelflow/GameData.h"
-#include "game/levelflow/InfoDialoge.h"
+#include "game/widgets/InfoDialoge.h"
 
 class TopBarScript;
 

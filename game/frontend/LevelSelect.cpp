@@ -72,7 +72,11 @@ void LevelSelect::LoadLevel(int id) {
         if (lvlObjective) {
             const GameData* data = lvlObjective->gameData.get();
             int entries = data ? static_cast<int>(data->levelObjectives.size()) : n;
-            lvlObjective->SetObjectiveIndex(paging::ObjectiveLevel(id, entries));
+            int entry = paging::ObjectiveLevel(id, entries);
+            if (n > 0 && id >= n)
+                lvlObjective->ShowStoryComplete(entry);
+            else
+                lvlObjective->SetObjectiveIndex(entry);
         }
     }
 }

@@ -6,7 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/UI.h"
-#include "game/levelflow/InfoDialoge.h"
+#include "game/widgets/InfoDialoge.h"
 
 class CharacterSelection;
 class LevelObjective;

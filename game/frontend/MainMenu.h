@@ -3,7 +3,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
-#include "game/levelflow/InfoDialoge.h"
+#include "game/widgets/InfoDialoge.h"
 
 class TopBarScript;
 class Settings;

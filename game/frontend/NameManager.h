@@ -4,7 +4,7 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/UI.h"
-#include "game/levelflow/TextTyper.h"
+#include "game/widgets/TextTyper.h"
 
 // The name entry panel: types a prompt, then offers the input field and the confirm button,
 // and stores the player's name exactly as typed.

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Registrar.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/widgets/InfoDialoge.h"
 
 // The scene-load operation is run-time state: the console and the inspector may look at it,
 // content may not set it.
@@ -31,6 +32,18 @@ void Splash::Awake() {
     ContinueLoading();
     // Every start opens the menu on its main screen, whatever the last run left.
     PlayerPrefsManager::SetNext(0);
+}
+
+void Splash::OnEnable() {
+    iron::Ref<Splash> self(this);
+    dialogesHidden_ = InfoDialoge::onDialogesHidden.Subscribe([self] {
+        if (self) self->ContinueLoading();
+    });
+}
+
+void Splash::OnDisable() {
+    InfoDialoge::onDialogesHidden.Unsubscribe(dialogesHidden_);
+    dialogesHidden_ = 0;
 }
 
 void Splash::ContinueLoading() {

@@ -24,6 +24,9 @@ class Splash : public iron::Component {
 
     // The start-up runs here, before the scene's first frame.
     void Awake() override;
+    // While enabled, a dismissed information dialog continues the loading.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Creates the long-lived objects and starts the delay and the load. Also called when an
     // information dialog is dismissed in the start-up scene.
@@ -37,5 +40,6 @@ class Splash : public iron::Component {
     bool ShowProgress(float progress);
 
   private:
+    size_t dialogesHidden_ = 0;
     void CreateLongLived(const iron::TemplateRef& templateRef, const char* field);
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Registrar.h"
@@ -9,7 +10,6 @@
 #include "game/ads/AnalyticsFacade.h"
 #include "game/levelflow/CompanionIns.h"
 #include "game/levelflow/LevelManager.h"
-#include "game/levelflow/SceneCalls.h"
 #include "game/progress/PlayerPrefsManager.h"
 #include "kits/character/ThirdPersonCamera.h"
 
@@ -77,6 +77,18 @@ void GameStateManager::Start() {
 
 void GameStateManager::Update() {
     if (useTimeLimit) TimeDown();
+    if (iron::Input::GetKeyDown(iron::Key::Back)) BackKey();
+}
+
+void GameStateManager::BackKey() {
+    // A desktop player reaches for Escape to pause, a phone player for the back key (the same
+    // key): it does what the pause control and the pause screen's resume do, and only where
+    // they are on screen, so an objective or an outcome screen is left alone.
+    if (gamePauseScreen && gamePauseScreen->ActiveInHierarchy()) {
+        ResumeGame();
+    } else if (isGameRunning && pauseButton && pauseButton->ActiveInHierarchy()) {
+        PauseGame();
+    }
 }
 
 // --- taking over a level ----------------------------------------------------------------------
@@ -143,9 +155,7 @@ void GameStateManager::OkButton() {
 
     if (useTimeLimit) {
         Activate(timeBar, true);
-        if (iron::Component* ui = SceneCalls::Find("PlayerUIManager"))
-            if (iron::Object* indicator = SceneCalls::ObjectField(ui, "Indicator"))
-                indicator->SetActive(P::GetCurrentLevelOfStoryOne() == 3);
+        onTimeLimitIndicator.Raise(P::GetCurrentLevelOfStoryOne() == kIndicatorLevel);
     } else {
         Activate(timeBar, false);
     }
@@ -185,7 +195,6 @@ void GameStateManager::SpawnPlayer() {
         return engine.Instantiate(t.name, point->Position(), point->Rotation());
     };
     bool horseLevel = levelType == LevelType::WarriorWithHorse;
-    iron::Component* ui = SceneCalls::Find("PlayerUIManager");
     if (horseLevel) {
         camera = gameData->cameraWarriorWithHorse.Empty()
                      ? nullptr
@@ -201,20 +210,13 @@ void GameStateManager::SpawnPlayer() {
             int index = iron::Random::Range(0, static_cast<int>(gameData->horsePrefabs.size()));
             spawnAt(gameData->horsePrefabs[static_cast<size_t>(index)], point);
         }
-        if (ui) {
-            SceneCalls::Call(ui, "ShowAllWeaponsButtons");
-            SceneCalls::Call(ui, "CheckForLevelsUI");
-        }
     } else {
         camera = gameData->cameraWarriorWithoutHorse.Empty()
                      ? nullptr
                      : engine.Instantiate(gameData->cameraWarriorWithoutHorse.name);
         player = spawnAt(gameData->warriorWithoutHorse, playerInsPos);
-        if (ui) {
-            SceneCalls::Call(ui, "ShowAllWeaponsButtons");
-            SceneCalls::Call(ui, "HideMoutButton");
-        }
     }
+    onPlayerSpawned.Raise(levelType);
     if (camera && player) {
         if (auto* follow = camera->GetComponentInChildren<ThirdPersonCamera>(true))
             follow->SetTarget(player);
@@ -482,6 +484,10 @@ void GameStateManager::SkipTheLevel() {
         std::make_shared<std::vector<iron::Ref<iron::Object>>>(std::vector<iron::Ref<iron::Object>>{
             gameObjectiveScreen, skipLevel, levelFailScreen, gamePauseScreen});
     if (infoDialoge) infoDialoge->ShowInformation("Level Completed !", screens);
+    // The failed screen gives way now, not when the message is dismissed: the completion
+    // screen below the message must not sit under "LEVEL FAILED".
+    Activate(levelFailScreen, false);
+    Activate(skipLevel, false);
     LevelCompleted();
 }
 
@@ -634,6 +640,7 @@ static void RegisterGameStateManager() {
         .Op("TimeDown", &G::TimeDown)
         .Op("PauseGame", &G::PauseGame)
         .Op("ResumeGame", &G::ResumeGame)
+        .Op("BackKey", &G::BackKey)
         .Op("HideGameplay", &G::HideGameplay)
         .Op("ShowGameplay", &G::ShowGameplay)
         .Op("ShowGameplayInfo", &G::ShowGameplayInfo)

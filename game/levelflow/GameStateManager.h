@@ -8,10 +8,10 @@
 #include "engine/Event.h"
 #include "engine/Registry.h"
 #include "engine/UI.h"
-#include "game/frontend/SenstivitySettings.h"
 #include "game/levelflow/GameData.h"
-#include "game/levelflow/InfoDialoge.h"
 #include "game/levelflow/LevelType.h"
+#include "game/widgets/InfoDialoge.h"
+#include "game/widgets/SenstivitySettings.h"
 #include "kits/minimap/MiniMap.h"
 
 class LevelManager;
@@ -25,6 +25,19 @@ class GameStateManager : public iron::Component {
     static inline iron::Ref<GameStateManager> instance;
     using OnGameStart = iron::Event<>;
     static inline OnGameStart onGameStart;
+    // What the level flow tells the in-play HUD. The HUD listens; the level flow never names
+    // it, so the dependency points from the HUD to the level flow.
+    //
+    // The player (with camera and horses) has just been spawned, once per level, with the
+    // level's type: the HUD lays out its weapon buttons (ShowAllWeaponsButtons), then the
+    // controls of a horse level (CheckForLevelsUI) or hides the mount controls of a level on
+    // foot (HideMoutButton).
+    static inline iron::Event<LevelType> onPlayerSpawned;
+    // A timed level has started play: whether the HUD's Indicator shows (only in the level
+    // with index kIndicatorLevel) or hides. Untimed levels do not raise it, and leave the
+    // Indicator as it is.
+    static inline iron::Event<bool> onTimeLimitIndicator;
+    static constexpr int32_t kIndicatorLevel = 3;
     // Counts completed levels for the rate panel; 1 when the app starts.
     static inline int32_t rateScreenCounter = 1;
     // The interstitial rotation's step (0, 1, 2) when the player leaves a level.
@@ -107,6 +120,8 @@ class GameStateManager : public iron::Component {
 
     void PauseGame();
     void ResumeGame();
+    // The back key (Escape): pauses play, and on the pause screen resumes.
+    void BackKey();
 
     void HideGameplay();
     void ShowGameplay();

@@ -14,6 +14,16 @@ void LevelObjective::SetObjectiveIndex(int index) {
     if (expText) expText->SetText("Exp +" + std::to_string(gameData->LevelExperience(index)));
     if (levelCashText)
         levelCashText->SetText("Reward " + std::to_string(gameData->LevelCash(index)));
+    if (rewardIcon) rewardIcon->SetActive(true);
+}
+
+void LevelObjective::ShowStoryComplete(int index) {
+    if (missionCounterText) missionCounterText->SetText("Story complete");
+    if (expText) expText->SetText("");
+    if (levelCashText) levelCashText->SetText("");
+    if (rewardIcon) rewardIcon->SetActive(false);
+    if (objectiveText && gameData)
+        objectiveText->StartTexting(gameData->LevelObjective(index), 0.1f);
 }
 
 void LevelObjective::StopTexting() {
@@ -28,7 +38,9 @@ static void RegisterLevelObjective() {
         .Field("expText", &LevelObjective::expText)
         .Field("levelCashText", &LevelObjective::levelCashText)
         .Field("gameData", &LevelObjective::gameData)
+        .Field("rewardIcon", &LevelObjective::rewardIcon)
         .Op("SetObjectiveIndex", &LevelObjective::SetObjectiveIndex)
+        .Op("ShowStoryComplete", &LevelObjective::ShowStoryComplete)
         .Op("StopTexting", &LevelObjective::StopTexting);
 }
 IRON_REGISTER_CLASSES(RegisterLevelObjective);

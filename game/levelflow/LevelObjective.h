@@ -3,7 +3,7 @@
 #include "engine/Registry.h"
 #include "engine/UI.h"
 #include "game/levelflow/GameData.h"
-#include "game/levelflow/TextTyper.h"
+#include "game/widgets/TextTyper.h"
 
 // The objective panel of the level selection: mission name, experience, reward and the
 // objective typed out.
@@ -14,8 +14,14 @@ class LevelObjective : public iron::Component {
     iron::Ref<iron::Text> expText;
     iron::Ref<iron::Text> levelCashText;
     iron::AssetRef<GameData> gameData;
+    // The coin beside the reward; may be unset.
+    iron::Ref<iron::Object> rewardIcon;
 
     void SetObjectiveIndex(int index);
+    // Every level is done: the panel says so and types the data's entry at INDEX (the one
+    // after the last level) instead of a mission number and a reward, which would read as
+    // one more mission to play.
+    void ShowStoryComplete(int index);
     // Stops the typing; the objective keeps what has been typed so far.
     void StopTexting();
 };

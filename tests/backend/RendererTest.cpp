@@ -267,6 +267,32 @@ TEST_F(RendererTest, ABoxIsBrighterOnTheFaceTheLightFalls) {
     }
 }
 
+// A texture drawn much smaller than it is samples its smaller levels: a fine black and white
+// checker then looks grey like its mean, not black (an incomplete level chain) nor aliased.
+TEST_F(RendererTest, AMinifiedTextureLooksLikeItsMeanColour) {
+    auto draw = [&](const std::string& texture) {
+        RenderFrame f = Blank();
+        f.quality = 0;
+        f.camera.position = {0, 0, -4};
+        MeshDraw quad;
+        quad.primitive = Primitive::Box;
+        quad.model = glm::scale(glm::mat4(1), glm::vec3(2.0f, 2.0f, 0.1f));
+        quad.material.texture = texture;
+        quad.material.tiling = {24, 24};
+        quad.material.unlit = true;
+        f.meshes.push_back(quad);
+        Image img = test::RenderAndRead(f, W, H);
+        long sum = 0, n = 0;
+        for (int y = H / 2 - 20; y < H / 2 + 20; ++y)
+            for (int x = W / 2 - 20; x < W / 2 + 20; ++x, ++n) sum += Luma(PixelAt(img, x, y));
+        return double(sum) / double(n);
+    };
+    double checker = draw("checker:#000000:#ffffff:16");
+    double grey = draw("solid:#808080");
+    EXPECT_GT(grey, 100) << "the quad is not in view";
+    EXPECT_NEAR(checker, grey, 25);
+}
+
 TEST_F(RendererTest, FogTintsFarObjectsTowardsTheFogColour) {
     auto centreOf = [&](float distance, bool fog) {
         RenderFrame f = Blank();

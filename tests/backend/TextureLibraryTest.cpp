@@ -128,5 +128,39 @@ TEST(TextureLibraryCache, ABadNameLogsOnceAndDrawsTheMissingTexture) {
     EXPECT_EQ(lines, 1);
 }
 
+// Each smaller level of a texture: sizes down to one pixel, means of the blocks covered.
+TEST(MipLevels, HalvingKeepsTheMeanAndEndsAtOnePixel) {
+    Image checker = *TextureLibrary::Generate("checker:#000000:#ffffff:8");
+    std::vector<glm::ivec2> sizes;
+    Image level = checker;
+    while (level.width > 1 || level.height > 1) {
+        level = HalveImage(level);
+        sizes.push_back({level.width, level.height});
+    }
+    ASSERT_EQ(sizes.size(), 7u) << "128 down to 1";
+    EXPECT_EQ(sizes.back(), glm::ivec2(1, 1));
+    glm::ivec4 mean = Px(level, 0, 0);
+    EXPECT_NEAR(mean.r, 128, 2);
+    EXPECT_EQ(mean.a, 255);
+
+    struct Case {
+        const char* what;
+        int w, h;
+        glm::ivec2 size;
+    } cases[] = {
+        {"odd width", 3, 2, {1, 1}},
+        {"one row", 4, 1, {2, 1}},
+        {"one pixel", 1, 1, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        Image img(c.w, c.h);
+        for (size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = uint8_t(i % 4 == 3 ? 255 : 90);
+        Image half = HalveImage(img);
+        EXPECT_EQ(glm::ivec2(half.width, half.height), c.size) << c.what;
+        EXPECT_EQ(Px(half, 0, 0), glm::ivec4(90, 90, 90, 255)) << c.what << ": a flat colour stays";
+    }
+    EXPECT_TRUE(HalveImage(Image()).Empty());
+}
+
 }  // namespace
 }  // namespace iron::backend

@@ -7,7 +7,7 @@
 #include "game/frontend/CharacterSelection.h"
 #include "game/frontend/LevelSelect.h"
 #include "game/frontend/MainMenu.h"
-#include "game/levelflow/InfoDialoge.h"
+#include "game/widgets/InfoDialoge.h"
 #include "tests/frontend/FrontendTestSupport.h"
 
 namespace {

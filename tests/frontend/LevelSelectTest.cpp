@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ class LevelSelectTest : public FrontendTest {
         iron::Object* panel = Active("ObjectivePanel", screen);
         auto* obj = panel->AddComponent<LevelObjective>();
         obj->missionCounterText = Active("Mission", panel)->AddComponent<iron::Text>();
+        obj->expText = Active("Exp", panel)->AddComponent<iron::Text>();
+        obj->levelCashText = Active("Reward", panel)->AddComponent<iron::Text>();
+        obj->rewardIcon = Active("RewardIcon", panel);
+        obj->objectiveText = Active("Objective", panel)->AddComponent<TextTyper>();
         obj->gameData.asset = std::make_shared<GameData>();
         for (int i = 0; i < entries; ++i) {
             obj->gameData->levelName.push_back("L" + std::to_string(i));
@@ -84,9 +89,10 @@ TEST_F(LevelSelectTest, OpeningSelectsTheNewestOpenLevel) {
         {6, 1, 21, 5, 1, 5, true, "Mission No. L5"},
         {7, 1, 21, 6, 1, 6, true, "Mission No. L6"},
         {20, 1, 21, 19, 3, 19, true, "Mission No. L19"},
-        // The completed story: the data's closing entry, or the last level without one.
-        {21, 1, 21, 20, 3, -1, false, "Mission No. L20"},
-        {21, 1, 20, 20, 3, -1, false, "Mission No. L19"},
+        // The completed story: no mission number; the text is the data's closing entry, or
+        // the last level's without one.
+        {21, 1, 21, 20, 3, -1, false, "Story complete"},
+        {21, 1, 20, 20, 3, -1, false, "Story complete"},
         // Another story: the selection keeps the unlocked count, the panel stays empty.
         {7, 2, 21, 7, 1, 6, true, ""},
     };
@@ -103,6 +109,15 @@ TEST_F(LevelSelectTest, OpeningSelectsTheNewestOpenLevel) {
         EXPECT_EQ(Highlighted(), c.highlighted);
         EXPECT_EQ(ls->selectButton->ActiveSelf(), c.play);
         EXPECT_EQ(Mission(), c.mission);
+        bool done = c.mission == "Story complete";
+        const LevelObjective& obj = *ls->lvlObjective;
+        if (c.map == 1) {
+            EXPECT_EQ(obj.objectiveText->myText,
+                      "objective " + std::to_string(std::min(c.selection, c.entries - 1)));
+            EXPECT_EQ(obj.levelCashText->text.empty(), done) << obj.levelCashText->text;
+            EXPECT_EQ(obj.expText->text.empty(), done) << obj.expText->text;
+            EXPECT_EQ(obj.rewardIcon->ActiveSelf(), !done);
+        }
         for (int i = 0; i < ls->ButtonCount(); ++i) {
             iron::Object* b = ls->levelsOfStoryOne[i].get();
             bool open = i < c.unlocked;

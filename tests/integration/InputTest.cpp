@@ -279,5 +279,22 @@ TEST_F(InputTest, InTheBackgroundTheGameWaits) {
     EXPECT_EQ(e.time.frameCount, frames + 2);
 }
 
+// The shared window is opened unpaced: its frames must not wait for the pacer's default rate,
+// neither from the first frame nor after a stay in the background.
+TEST_F(InputTest, UnpacedWindowHoldsNoFrameRate) {
+    MakeCanvas();
+    Frames(1);
+    EXPECT_EQ(SharedWindow()->PacedFps(), 0.0);
+    SDL_Event ev;
+    SDL_zero(ev);
+    ev.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&ev);
+    Frames(1);
+    ev.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&ev);
+    Frames(2);
+    EXPECT_EQ(SharedWindow()->PacedFps(), 0.0);
+}
+
 }  // namespace
 }  // namespace ironmane::real::test

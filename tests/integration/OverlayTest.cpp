@@ -2,6 +2,8 @@
 // player closes it; banner strips sit over the interface.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "IntegrationSupport.h"
 #include "engine/Device.h"
 #include "sdk/AdPlatform.h"
@@ -70,6 +72,33 @@ TEST_F(OverlayTest, FullScreenAdTakesInputUntilClosed) {
     EXPECT_FALSE(SharedWindow()->Overlay().Blocking());
     Tap({600, 350});
     EXPECT_EQ(presses, 2) << "input comes back once the ad is closed";
+}
+
+TEST_F(OverlayTest, AFullScreenAdIsOpaque) {
+    // The same blank point of the ad over a white and over a black screen: what the game
+    // draws below must not change a pixel of it.
+    iron::Object* canvas = MakeCanvas();
+    iron::Image* back = AddImage(MakeRect(canvas, "Back", 0, 0, 1280, 720), {1, 1, 1, 1});
+    auto ad = platform_->Facebook().CreateInterstitial("placement");
+    ad->Load();
+    ASSERT_EQ(platform_->ConsoleEvent("facebook", "interstitial", "loaded", ""), "ok");
+    platform_->Pump(0);
+    ASSERT_TRUE(ad->Show());
+    platform_->Pump(0);
+    Frames(1);
+    const glm::vec2 blank[] = {{300, 200}, {1000, 560}, {100, 400}};
+    std::vector<Rgb> overWhite;
+    backend::Image img = Capture();
+    for (glm::vec2 p : blank) overWhite.push_back(PixelAt(img, p));
+    back->color = {0, 0, 0, 1};
+    Frames(1);
+    img = Capture();
+    for (size_t i = 0; i < overWhite.size(); ++i) {
+        Rgb c = PixelAt(img, blank[i]);
+        EXPECT_EQ(c.r, overWhite[i].r) << "point " << i;
+        EXPECT_EQ(c.g, overWhite[i].g) << "point " << i;
+        EXPECT_EQ(c.b, overWhite[i].b) << "point " << i;
+    }
 }
 
 TEST_F(OverlayTest, BannerStripCoversTheTopOfTheScreen) {

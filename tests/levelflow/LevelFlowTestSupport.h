@@ -15,10 +15,10 @@
 #include "engine/store/Prefs.h"
 #include "game/ads/AdsFacade.h"
 #include "game/ads/AnalyticsFacade.h"
+#include "game/frontend/LevelReseter.h"
 #include "game/levelflow/GameStateManager.h"
-#include "game/levelflow/LeveFailWaitRadial.h"
-#include "game/levelflow/LevelReseter.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/widgets/LeveFailWaitRadial.h"
 
 namespace lftest {
 
@@ -88,6 +88,8 @@ class LevelFlowTest : public ::testing::Test {
         iron::Log::Clear();
         GameStateManager::instance = nullptr;
         GameStateManager::onGameStart.Clear();
+        GameStateManager::onPlayerSpawned.Clear();
+        GameStateManager::onTimeLimitIndicator.Clear();
         GameStateManager::rateScreenCounter = 1;
         GameStateManager::adsCounter = 0;
         GameStateManager::isGameRunning = false;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/frontend/LevelReseter.h"
 #include "game/frontend/LevelSelect.h"
-#include "game/levelflow/LevelReseter.h"
 #include "tests/levelflow/LevelFlowTestSupport.h"
 
 using iron::Object;

@@ -178,6 +178,8 @@ struct StartCase {
     bool timeBar;
     bool miniMap;
     const char* playerTemplate;
+    int spawnedType;  // the level type the spawn announces to the HUD
+    int indicator;    // what the HUD is told about its Indicator: -1 nothing, 0 hide, 1 show
 };
 
 class StartOfPlayTest : public LevelFlowTest, public testing::WithParamInterface<StartCase> {};
@@ -186,6 +188,14 @@ TEST_P(StartOfPlayTest, OkButtonOpensPlay) {
     const auto& c = GetParam();
     lftest::FakeAds ads;
     ads.Install();
+    std::vector<int> spawns;
+    GameStateManager::onPlayerSpawned.Subscribe([&](LevelType t) {
+        spawns.push_back(static_cast<int>(t));
+        auto* gsm = GameStateManager::instance.get();
+        EXPECT_TRUE(gsm && gsm->player && gsm->camera) << "the HUD is told once both exist";
+    });
+    std::vector<int> indicator;
+    GameStateManager::onTimeLimitIndicator.Subscribe([&](bool on) { indicator.push_back(on); });
     auto& gsm = StartLevel(c.level);
     int started = 0;
     GameStateManager::onGameStart.Subscribe([&] {
@@ -210,14 +220,22 @@ TEST_P(StartOfPlayTest, OkButtonOpensPlay) {
     EXPECT_EQ(CountNamed(c.playerTemplate), 1);
     ASSERT_TRUE(gsm.player);
     EXPECT_EQ(gsm.player->Name(), c.playerTemplate);
+    EXPECT_THAT(spawns, ElementsAre(c.spawnedType));
+    if (c.indicator < 0)
+        EXPECT_TRUE(indicator.empty()) << "an untimed level leaves the Indicator alone";
+    else
+        EXPECT_THAT(indicator, ElementsAre(c.indicator == 1));
+    gsm.OkButton();
+    EXPECT_EQ(spawns.size(), 1u) << "a second press announces no second spawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, StartOfPlayTest,
-    testing::Values(StartCase{"UntimedWithMinimap", 0, false, true, "FootPlayer"},
-                    StartCase{"TimedHorseCutScene", 1, true, false, "HorsePlayer"},
-                    StartCase{"TimedMustWatch", 2, true, false, "FootPlayer"},
-                    StartCase{"OddLevelTypeOnFoot", 4, false, false, "FootPlayer"}),
+    testing::Values(StartCase{"UntimedWithMinimap", 0, false, true, "FootPlayer", 0, -1},
+                    StartCase{"TimedHorseCutScene", 1, true, false, "HorsePlayer", 1, 0},
+                    StartCase{"TimedMustWatch", 2, true, false, "FootPlayer", 0, 0},
+                    StartCase{"TimedIndicatorLevel", 3, true, false, "FootPlayer", 0, 1},
+                    StartCase{"OddLevelTypeOnFoot", 4, false, false, "FootPlayer", 7, -1}),
     [](const testing::TestParamInfo<StartCase>& i) { return i.param.name; });
 
 TEST_F(LevelFlowTest, PlayWithoutAnAdsManagerOrSubscribersStillBegins) {

@@ -290,6 +290,8 @@ TEST_F(LevelFlowTest, ASkippedLevelCountsAsCompletedAndItsMessageClosesFourScree
     gsm.SkipTheLevel();
     EXPECT_EQ(TextAt("Canvas/Dialog/Panel/Text"), "Level Completed !");
     EXPECT_TRUE(Active("Canvas/Completed"));
+    EXPECT_FALSE(Active("Canvas/Failed")) << "the failed screen gives way to the completed one";
+    EXPECT_FALSE(Active("Canvas/SkipLevel"));
     EXPECT_EQ(P::GetLevelsOfStory_One(), 3);
     EXPECT_EQ(P::GetCash(), 150);
     EXPECT_THAT(events, ElementsAre("level_complete level_index=2", "firebase level_complete_2"));

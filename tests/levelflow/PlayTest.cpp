@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/Device.h"
 #include "tests/levelflow/LevelFlowTestSupport.h"
 
 using lftest::LevelFlowTest;
@@ -135,6 +136,33 @@ TEST_F(LevelFlowTest, PauseFreezesTheCountdownAndAPendingMessage) {
     EXPECT_NEAR(gsm.seconds, seconds - 2.1f, 0.05f);
     EXPECT_THAT(ads.calls, testing::ElementsAre("banner show", "banner hide"))
         << "resume leaves the banner hidden";
+}
+
+TEST_F(LevelFlowTest, TheBackKeyPausesPlayAndResumesFromThePauseScreen) {
+    auto& gsm = StartLevel(3);
+    auto back = [] {
+        iron::Input::PressKey(iron::Key::Back);
+        Frames(1);
+    };
+    back();
+    EXPECT_FALSE(Active("Canvas/Pause")) << "the objective screen is not play";
+
+    gsm.OkButton();
+    Frames(1);
+    back();
+    EXPECT_TRUE(Active("Canvas/Pause"));
+    EXPECT_EQ(iron::Time().timeScale, 0.0f);
+    EXPECT_FALSE(GameStateManager::isGameRunning);
+    back();
+    EXPECT_FALSE(Active("Canvas/Pause"));
+    EXPECT_EQ(iron::Time().timeScale, 1.0f);
+    EXPECT_TRUE(GameStateManager::isGameRunning);
+
+    gsm.LevelFailed();
+    Frames(1);
+    back();
+    EXPECT_FALSE(Active("Canvas/Pause")) << "an outcome screen is not play either";
+    EXPECT_TRUE(Active("Canvas/Failed"));
 }
 
 TEST_F(LevelFlowTest, ANewerMessageReplacesTheOlderForItsOwnTime) {

@@ -4,13 +4,13 @@
 #include <functional>
 
 #include "engine/UI.h"
-#include "game/frontend/SenstivitySettings.h"
-#include "game/levelflow/InfoDialoge.h"
-#include "game/levelflow/LeveFailWaitRadial.h"
 #include "game/levelflow/LevelObjective.h"
-#include "game/levelflow/TextTyper.h"
-#include "game/levelflow/Tips.h"
 #include "game/levelflow/Tutorial.h"
+#include "game/widgets/InfoDialoge.h"
+#include "game/widgets/LeveFailWaitRadial.h"
+#include "game/widgets/SenstivitySettings.h"
+#include "game/widgets/TextTyper.h"
+#include "game/widgets/Tips.h"
 #include "tests/levelflow/LevelFlowTestSupport.h"
 
 using iron::Object;

@@ -1,4 +1,4 @@
-#include "game/levelflow/InfoDialoge.h"
+#include "game/widgets/InfoDialoge.h"
 
 #include "engine/Address.h"
 #include "engine/Log.h"
@@ -32,17 +32,7 @@ void InfoDialoge::HideDialoges() {
     extraDialogeToHide = nullptr;
     if (extraDialogesToHide) extraDialogesToHide->clear();
 
-    // The start-up scene waits for its messages to be read before it goes on loading.
-    auto& engine = iron::Engine::Get();
-    if (iron::Component* splash = engine.FindComponentByClass("Splash", true)) {
-        const iron::ClassInfo* ci = iron::Registry::Get().Find("Splash");
-        const iron::OperationInfo* op =
-            ci ? iron::Registry::Get().FindOperation(ci, "ContinueLoading", 0) : nullptr;
-        if (op) {
-            iron::LiveContext ctx;
-            op->invoke(iron::DeclaringClass(ci, op)->castComponent(splash), {}, ctx);
-        }
-    }
+    onDialogesHidden.Raise();
 }
 
 void InfoDialoge::ShowInformationWithExtras(std::string msg, iron::json extras) {

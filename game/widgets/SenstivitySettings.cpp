@@ -1,4 +1,4 @@
-#include "game/frontend/SenstivitySettings.h"
+#include "game/widgets/SenstivitySettings.h"
 
 #include <cmath>
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Event.h"
 #include "engine/Registry.h"
 #include "engine/UI.h"
 
@@ -43,6 +44,11 @@ class InfoDialoge : public iron::Component {
     void ShowInformation(std::string msg, SharedObjectList extraObjs);
     // The close control.
     void HideDialoges();
+
+    // Raised after every dismissal. The start-up scene waits for its messages to be read
+    // before it goes on loading; the screens above this widget listen here instead of the
+    // dialog knowing them.
+    static inline iron::Event<> onDialogesHidden;
 
     // What controls and the console reach as the two-argument ShowInformation: a single
     // object path, or a JSON array of object paths for a list.

@@ -1,4 +1,4 @@
-#include "game/levelflow/LeveFailWaitRadial.h"
+#include "game/widgets/LeveFailWaitRadial.h"
 
 #include "engine/Registrar.h"
 

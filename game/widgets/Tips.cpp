@@ -1,4 +1,4 @@
-#include "game/levelflow/Tips.h"
+#include "game/widgets/Tips.h"
 
 #include "engine/Registrar.h"
 

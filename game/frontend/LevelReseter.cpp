@@ -1,19 +1,18 @@
-#include "game/levelflow/LevelReseter.h"
+#include "game/frontend/LevelReseter.h"
 
 #include "engine/Log.h"
 #include "engine/Registrar.h"
-#include "game/levelflow/SceneCalls.h"
+#include "game/frontend/LevelSelect.h"
 #include "game/progress/PlayerPrefsManager.h"
 
 void LevelReseter::OnEnable() {
     if (PlayerPrefsManager::GetMap() == mapCheckerStatic) return;
-    iron::Component* select =
-        levelSel ? iron::FindComponentOn(levelSel.get(), "LevelSelect") : nullptr;
+    LevelSelect* select = levelSel ? levelSel->GetComponent<LevelSelect>() : nullptr;
     if (!select) {
         iron::Log::Write("LevelReseter has no LevelSelect to refresh");
         return;
     }
-    SceneCalls::Call(select, "InitializeLevelsPage");
+    select->InitializeLevelsPage();
 }
 
 void LevelReseter::OnDisable() {

@@ -1,4 +1,4 @@
-#include "game/levelflow/TextTyper.h"
+#include "game/widgets/TextTyper.h"
 
 #include "engine/Registrar.h"
 

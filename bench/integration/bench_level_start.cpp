@@ -1,0 +1,164 @@
+// The longest frame a player sees when a scene starts, through the game's whole window loop at
+// 1280 x 720 (offscreen, unpaced, a fixed 1/30 s step):
+//   BM_LevelStart/QUALITY/LEVEL  from pressing play in the menu (the loading screen's frames,
+//                                the level's first frame) through 5 s of play;
+//   BM_MenuStart/QUALITY         from the start-up scene's switch to the menu through 3 s of it,
+//                                character preview included.
+// Everything a first use makes (textures, shader variants, the shadow map) is only made once a
+// process, so one run measures one start: run each figure in its own process, as
+// bench/window_figures.sh does, e.g.
+//   SDL_VIDEODRIVER=offscreen ./bench_level_start --benchmark_filter='BM_LevelStart/3/8$'
+// Counters: longest_ms (the figure), at_frame (which frame it was, counted from the request),
+// median_ms over the same frames.
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "app/real/GameWindow.h"
+#include "engine/AppConfig.h"
+#include "engine/Content.h"
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "engine/Registrar.h"
+#include "engine/store/Prefs.h"
+#include "game/progress/PlayerPrefsManager.h"
+
+namespace real = ironmane::real;
+
+namespace {
+
+real::GameWindow* SharedWindow() {
+    static real::GameWindow* w = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        auto* win = new real::GameWindow();
+        real::GameWindowConfig cfg;
+        cfg.hidden = true;
+        cfg.audio = false;
+        cfg.pace = false;
+        cfg.fixedStep = 1.0 / 30.0;
+        if (!win->Open(cfg)) return static_cast<real::GameWindow*>(nullptr);
+        return win;
+    }();
+    return w;
+}
+
+// The game as it stands after start-up, on a fresh in-memory save with LEVEL chosen.
+std::string StartOn(const std::string& scene, int quality, int level) {
+    iron::Registrar::RunAll();
+    iron::Engine::Reset();
+    iron::AppConfig::Get().contentDir = IRONMANE_CONTENT_DIR;
+    iron::Prefs::Use(iron::KeyValueStore::OpenInMemory());
+    PlayerPrefsManager::WriteFirstRunValues(100);
+    PlayerPrefsManager::SetQuality(quality);
+    PlayerPrefsManager::SetCurrentLevelOfStoryOne(level);
+    iron::QualitySettings::SetQualityLevel(quality);
+    auto lib = std::make_shared<iron::ContentLibrary>(IRONMANE_CONTENT_DIR);
+    if (auto err = lib->Load(); !err.empty()) return err;
+    iron::Engine::Get().SetContent(lib);
+    iron::AppHooks::RunStartHooks();
+    return iron::Engine::Get().LoadSceneNow(scene);
+}
+
+// Frames of the loop, each drawn to the end (glFinish), until `until` says stop or `limit`.
+template <class Until>
+void TimeFrames(real::GameWindow* w, std::vector<double>& ms, int limit, Until until) {
+    for (int i = 0; i < limit && !until(); ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        w->Frame();
+        glFinish();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
+}
+
+void Report(benchmark::State& state, const std::vector<double>& ms) {
+    if (ms.empty()) return;
+    auto longest = std::max_element(ms.begin(), ms.end());
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["longest_ms"] = *longest;
+    state.counters["at_frame"] = double(longest - ms.begin());
+    state.counters["median_ms"] = sorted[sorted.size() / 2];
+    state.counters["frames"] = double(ms.size());
+}
+
+void BM_LevelStart(benchmark::State& state) {
+    real::GameWindow* w = SharedWindow();
+    if (!w) {
+        state.SkipWithError("no GL");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (auto err = StartOn("Menus", int(state.range(0)), int(state.range(1))); !err.empty()) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        // The menu is on screen and settled before play is pressed.
+        for (int i = 0; i < 30; ++i) w->Frame();
+        glFinish();
+        state.ResumeTiming();
+        auto& e = iron::Engine::Get();
+        if (!e.LoadSceneAsync("StoryOne_Levels")) {
+            state.SkipWithError("no gameplay scene");
+            return;
+        }
+        TimeFrames(w, ms, 300, [&] {
+            iron::Scene* s = e.ActiveScene();
+            return s && s->Name() == "StoryOne_Levels" && !e.SceneLoadPending();
+        });
+        if (!e.ActiveScene() || e.ActiveScene()->Name() != "StoryOne_Levels") {
+            state.SkipWithError("the gameplay scene did not start");
+            return;
+        }
+        TimeFrames(w, ms, 150, [] { return false; });  // 5 s of play
+    }
+    Report(state, ms);
+}
+BENCHMARK(BM_LevelStart)
+    ->ArgsProduct({{0, 3, 5}, {0, 8, 19}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MenuStart(benchmark::State& state) {
+    real::GameWindow* w = SharedWindow();
+    if (!w) {
+        state.SkipWithError("no GL");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (auto err = StartOn("Splash", int(state.range(0)), 0); !err.empty()) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        w->Frame();
+        glFinish();
+        state.ResumeTiming();
+        auto& e = iron::Engine::Get();
+        // The start-up scene moves on by itself; its frames until then count too.
+        TimeFrames(w, ms, 600, [&] {
+            iron::Scene* s = e.ActiveScene();
+            return s && s->Name() == "Menus" && !e.SceneLoadPending();
+        });
+        if (!e.ActiveScene() || e.ActiveScene()->Name() != "Menus") {
+            state.SkipWithError("the menu did not start");
+            return;
+        }
+        TimeFrames(w, ms, 90, [] { return false; });
+    }
+    Report(state, ms);
+}
+BENCHMARK(BM_MenuStart)->Arg(0)->Arg(3)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

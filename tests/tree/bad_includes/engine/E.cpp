@@ -1,0 +1,3 @@
+#include <vector>
+
+#include "game/a/A.h"
