@@ -22,6 +22,11 @@ std::vector<std::string> opened;
 std::map<std::string, float> axes;
 bool pending[2] = {false, false};
 bool down[2] = {false, false};
+std::vector<std::string> pendingNamed, downNamed;
+std::vector<std::string> heldNamed;
+bool Contains(const std::vector<std::string>& v, const std::string& name) {
+    return std::find(v.begin(), v.end(), name) != v.end();
+}
 int quality = 0;
 }  // namespace
 
@@ -81,9 +86,31 @@ void Input::SetAxis(const std::string& name, float value) {
 }
 void Input::PressKey(Key k) {
     pending[static_cast<int>(k)] = true;
+    // Shortcuts name the space bar like any other key.
+    if (k == Key::Space) PressKey(std::string("Space"));
+}
+
+bool Input::GetKeyDown(const std::string& name) {
+    return Contains(downNamed, name);
+}
+
+bool Input::GetKey(const std::string& name) {
+    return Contains(heldNamed, name);
+}
+
+void Input::PressKey(const std::string& name) {
+    if (!Contains(pendingNamed, name)) pendingNamed.push_back(name);
+}
+
+void Input::SetKeyHeld(const std::string& name, bool held) {
+    bool now = Contains(heldNamed, name);
+    if (held && !now) heldNamed.push_back(name);
+    if (!held && now) heldNamed.erase(std::find(heldNamed.begin(), heldNamed.end(), name));
 }
 
 void Input::BeginFrame() {
+    downNamed.swap(pendingNamed);
+    pendingNamed.clear();
     for (int i = 0; i < 2; ++i) {
         down[i] = pending[i];
         pending[i] = false;
@@ -93,6 +120,9 @@ void Input::BeginFrame() {
 void Input::Reset() {
     axes.clear();
     for (int i = 0; i < 2; ++i) pending[i] = down[i] = false;
+    pendingNamed.clear();
+    downNamed.clear();
+    heldNamed.clear();
     cursorLocked = false;
     cursorVisible = true;
 }

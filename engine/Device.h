@@ -37,6 +37,12 @@ class Input {
     static void SetAxis(const std::string& name, float value);
     // The key goes down in the next frame.
     static void PressKey(Key k);
+    // Keys and buttons by name ("J", "Space", "1", "MouseLeft", "GamepadA", "GamepadRT"...):
+    // a press goes down in the next frame, as with PressKey; held is what the device holds now.
+    static bool GetKeyDown(const std::string& name);
+    static bool GetKey(const std::string& name);
+    static void PressKey(const std::string& name);
+    static void SetKeyHeld(const std::string& name, bool held);
     // Called by the engine at the start of each frame.
     static void BeginFrame();
     static bool cursorLocked;

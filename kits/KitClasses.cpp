@@ -3,18 +3,23 @@
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
 #include "engine/automation/Console.h"
+#include "kits/actions/Actions.h"
 #include "kits/ai/CompanionAI.h"
 #include "kits/ai/EnemyAI.h"
 #include "kits/character/Health.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
+#include "kits/combat/Bow.h"
+#include "kits/controls/Controls.h"
 #include "kits/cutscene/CutScene.h"
 #include "kits/horse/HorseMount.h"
+#include "kits/items/ItemManager.h"
 #include "kits/minimap/MiniMap.h"
 #include "kits/render/Camera.h"
 #include "kits/render/Light.h"
 #include "kits/render/MeshRenderer.h"
 #include "kits/render/Terrain.h"
+#include "kits/tween/Tween.h"
 
 namespace {
 
@@ -70,6 +75,7 @@ void RegisterKitClasses() {
         .Field("isDead", &Health::isDead)
         .Field("removeAfter", &Health::removeAfter)
         .Field("onDeath", &Health::onDeath)
+        .Field("lastAttacker", &Health::lastAttacker)
         .Op("TakeDamage", &Health::TakeDamage)
         .Op("Heal", &Health::Heal)
         .Op("Kill", &Health::Kill);
@@ -96,11 +102,131 @@ void RegisterKitClasses() {
         .Field("attackRange", &ThirdPersonController::attackRange)
         .Field("attackDamage", &ThirdPersonController::attackDamage)
         .Field("attackCooldown", &ThirdPersonController::attackCooldown)
+        .Field("attackArc", &ThirdPersonController::attackArc)
+        .Field("runSpeed", &ThirdPersonController::runSpeed)
+        .Field("jumpSpeed", &ThirdPersonController::jumpSpeed)
+        .Field("gravity", &ThirdPersonController::gravity)
+        .Field("radius", &ThirdPersonController::radius)
+        .Field("height", &ThirdPersonController::height)
+        .Field("stepHeight", &ThirdPersonController::stepHeight)
+        .Field("hitStagger", &ThirdPersonController::hitStagger)
+        .Field("damageMultiplier", &ThirdPersonController::damageMultiplier)
+        .Field("accuracy", &ThirdPersonController::accuracy)
+        .Field("rangeMultiplier", &ThirdPersonController::rangeMultiplier)
         .Field("isMoving", &ThirdPersonController::isMoving)
+        .Field("isRunning", &ThirdPersonController::isRunning)
+        .Field("isGrounded", &ThirdPersonController::isGrounded)
+        .Field("isAttacking", &ThirdPersonController::isAttacking)
+        .Field("verticalSpeed", &ThirdPersonController::verticalSpeed)
         .Field("mountedOn", &ThirdPersonController::mountedOn)
         .Op("Attack", &ThirdPersonController::Attack)
+        .Op("Jump", &ThirdPersonController::Jump)
+        .Op("DoAction", &ThirdPersonController::DoAction)
+        .Op("Run", &ThirdPersonController::Run)
         .Op("MountNearestHorse", &ThirdPersonController::MountNearestHorse)
         .Op("Dismount", &ThirdPersonController::Dismount);
+
+    r.Asset<ItemList>("ItemList").Field("items", &ItemList::items);
+    r.Class<ItemManager>("ItemManager")
+        .Field("items", &ItemManager::items)
+        .Field("itemList", &ItemManager::itemList)
+        .Field("handBone", &ItemManager::handBone)
+        .Field("offHandBone", &ItemManager::offHandBone)
+        .Field("hideChildren", &ItemManager::hideChildren)
+        .Field("equipTime", &ItemManager::equipTime)
+        .Field("unarmedDamage", &ItemManager::unarmedDamage)
+        .Field("unarmedReach", &ItemManager::unarmedReach)
+        .Field("unarmedArc", &ItemManager::unarmedArc)
+        .Field("unarmedSwingTime", &ItemManager::unarmedSwingTime)
+        .Field("onEquipped", &ItemManager::onEquipped)
+        .Field("onUnequipped", &ItemManager::onUnequipped)
+        .Op("AutoEquipItem", &ItemManager::AutoEquipItem)
+        .Op("UnequipCurrentItem", &ItemManager::UnequipCurrentItem);
+    r.Class<ShooterManager>("ShooterManager")
+        .Field("alwaysAiming", &ShooterManager::alwaysAiming)
+        .Field("arrows", &ShooterManager::arrows)
+        .Field("maxArrows", &ShooterManager::maxArrows)
+        .Field("aimFieldOfView", &ShooterManager::aimFieldOfView)
+        .Field("aimDistance", &ShooterManager::aimDistance)
+        .Field("crosshair", &ShooterManager::crosshair)
+        .Field("onShot", &ShooterManager::onShot)
+        .Op("Shoot", &ShooterManager::Shoot)
+        .Op("AddArrows", &ShooterManager::AddArrows);
+    r.Class<BowWeapon>("BowWeapon")
+        .Field("arrowSpeed", &BowWeapon::arrowSpeed)
+        .Field("arrowGravity", &BowWeapon::arrowGravity)
+        .Field("damage", &BowWeapon::damage)
+        .Field("drawTime", &BowWeapon::drawTime)
+        .Field("onBowEnabled", &BowWeapon::onBowEnabled)
+        .Field("onBowDisabled", &BowWeapon::onBowDisabled);
+    r.Class<Arrow>("Arrow")
+        .Field("speed", &Arrow::speed)
+        .Field("gravity", &Arrow::gravity)
+        .Field("damage", &Arrow::damage)
+        .Field("team", &Arrow::team)
+        .Field("lifeTime", &Arrow::lifeTime)
+        .Field("stuckTime", &Arrow::stuckTime)
+        .Field("velocity", &Arrow::velocity)
+        .Field("stuck", &Arrow::stuck)
+        .Field("hitObject", &Arrow::hitObject);
+
+    r.Class<Climbable>("Climbable").Field("topHeight", &Climbable::topHeight);
+    r.Class<ClimbAction>("ClimbAction")
+        .Field("isClimbing", &ClimbAction::isClimbing)
+        .Field("climbSpeed", &ClimbAction::climbSpeed)
+        .Field("autoClimb", &ClimbAction::autoClimb)
+        .Field("onStartClimb", &ClimbAction::onStartClimb)
+        .Field("onEndClimb", &ClimbAction::onEndClimb)
+        .Field("surface", &ClimbAction::surface)
+        .Op("StartClimb", &ClimbAction::StartClimb)
+        .Op("EndClimb", &ClimbAction::EndClimb);
+    r.Class<WaterVolume>("WaterVolume").Field("surfaceHeight", &WaterVolume::surfaceHeight);
+    r.Class<SwimAction>("SwimAction")
+        .Field("isSwimming", &SwimAction::isSwimming)
+        .Field("swimSpeedFactor", &SwimAction::swimSpeedFactor)
+        .Field("wadeDepth", &SwimAction::wadeDepth)
+        .Field("floatDepth", &SwimAction::floatDepth)
+        .Field("onStartSwim", &SwimAction::onStartSwim)
+        .Field("onEndSwim", &SwimAction::onEndSwim);
+    r.Class<PlayerZone>("PlayerZone")
+        .Field("onPlayerEnter", &PlayerZone::onPlayerEnter)
+        .Field("onPlayerExit", &PlayerZone::onPlayerExit);
+    r.Class<ActionTrigger>("ActionTrigger", "PlayerZone")
+        .Field("actionName", &ActionTrigger::actionName)
+        .Field("oneShot", &ActionTrigger::oneShot)
+        .Field("onAction", &ActionTrigger::onAction)
+        .Op("DoAction", &ActionTrigger::DoAction);
+    r.Class<LadderAction>("LadderAction", "PlayerZone")
+        .Field("ladder", &LadderAction::ladder)
+        .Op("DoAction", &LadderAction::DoAction);
+
+    r.Class<Tween>("Tween")
+        .Field("id", &Tween::id)
+        .Field("moveBy", &Tween::moveBy)
+        .Field("rotateBy", &Tween::rotateBy)
+        .Field("duration", &Tween::duration)
+        .Field("playOnStart", &Tween::playOnStart)
+        .Field("isPlaying", &Tween::isPlaying)
+        .Field("finished", &Tween::finished)
+        .Field("onFinished", &Tween::onFinished)
+        .Op("Play", &Tween::Play)
+        .Op("PlayAll", &Tween::PlayAllWithId);
+    r.Class<Animator>("Animator")
+        .Field("triggers", &Animator::triggers)
+        .Field("lastTrigger", &Animator::lastTrigger)
+        .Field("isPlaying", &Animator::isPlaying)
+        .Op("SetTrigger", &Animator::SetTrigger);
+
+    r.Class<VirtualJoystick>("VirtualJoystick")
+        .Field("radius", &VirtualJoystick::radius)
+        .Field("axisX", &VirtualJoystick::axisX)
+        .Field("axisY", &VirtualJoystick::axisY)
+        .Field("knob", &VirtualJoystick::knob)
+        .Field("dragging", &VirtualJoystick::dragging);
+    r.Class<KeyShortcut>("KeyShortcut")
+        .Field("key", &KeyShortcut::key)
+        .Field("altKey", &KeyShortcut::altKey)
+        .Field("presses", &KeyShortcut::presses);
 
     r.Class<EnemyAI>("EnemyAI")
         .Field("fieldOfView", &EnemyAI::fieldOfView)
@@ -112,7 +238,14 @@ void RegisterKitClasses() {
         .Field("attackRange", &EnemyAI::attackRange)
         .Field("attackDamage", &EnemyAI::attackDamage)
         .Field("attackInterval", &EnemyAI::attackInterval)
-        .Field("currentTarget", &EnemyAI::currentTarget);
+        .Field("dormant", &EnemyAI::dormant)
+        .Field("windup", &EnemyAI::windup)
+        .Field("arrowSpeed", &EnemyAI::arrowSpeed)
+        .Field("aimSpread", &EnemyAI::aimSpread)
+        .Field("patrol", &EnemyAI::patrol)
+        .Field("isAttacking", &EnemyAI::isAttacking)
+        .Field("currentTarget", &EnemyAI::currentTarget)
+        .Op("Wake", &EnemyAI::Wake);
     r.Class<CompanionAI>("CompanionAI")
         .Field("followTarget", &CompanionAI::followTarget)
         .Field("followDistance", &CompanionAI::followDistance)
@@ -125,6 +258,8 @@ void RegisterKitClasses() {
         .Field("attackRange", &CompanionAI::attackRange)
         .Field("attackDamage", &CompanionAI::attackDamage)
         .Field("attackInterval", &CompanionAI::attackInterval)
+        .Field("windup", &CompanionAI::windup)
+        .Field("arrowSpeed", &CompanionAI::arrowSpeed)
         .Field("currentEnemy", &CompanionAI::currentEnemy);
 
     r.Class<HorseMount>("HorseMount")
@@ -135,6 +270,7 @@ void RegisterKitClasses() {
         .Field("isMounted", &HorseMount::isMounted)
         .Field("rider", &HorseMount::rider)
         .Field("isMoving", &HorseMount::isMoving)
+        .Field("allowRiderCombat", &HorseMount::allowRiderCombat)
         .Field("onMounted", &HorseMount::onMounted)
         .Field("onDismounted", &HorseMount::onDismounted)
         .Op("Mount", &HorseMount::Mount)

@@ -1,8 +1,10 @@
 #include "kits/ai/CompanionAI.h"
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "kits/character/Health.h"
 #include "kits/character/Motion.h"
+#include "kits/combat/Melee.h"
 
 iron::Object* CompanionAI::Leader() {
     if (followTarget && followTarget->ActiveInHierarchy()) return followTarget.get();
@@ -25,30 +27,50 @@ void CompanionAI::Update() {
     if (currentEnemy) {
         auto* eh = currentEnemy->GetComponent<Health>();
         if (!currentEnemy->ActiveInHierarchy() || !eh || eh->isDead ||
-            motion::FlatDistance(currentEnemy->Position(), anchor) > leashDistance)
+            motion::FlatDistance(currentEnemy->Position(), anchor) > leashDistance) {
             currentEnemy = nullptr;
+            fighter_.pending = false;
+        }
     }
     if (!currentEnemy) {
         Health* foe = Health::NearestOpponent(health->team, self->Position(), engageDistance, self);
         if (foe && motion::FlatDistance(foe->GetObject()->Position(), anchor) <= leashDistance) {
             currentEnemy = foe->GetObject();
-            nextAttack_ = iron::Time().time + attackInterval * 0.5;
+            fighter_.nextBlow = iron::Time().time + attackInterval * 0.5;
         }
     }
     if (currentEnemy) {
-        glm::vec3 ep = currentEnemy->Position();
-        motion::TurnTowards(self, ep - self->Position(), turnSpeed, dt);
-        float left = motion::WalkTowards(self, ep, moveSpeed, attackRange * 0.9f, dt);
-        if (left <= attackRange && iron::Time().time >= nextAttack_) {
-            nextAttack_ = iron::Time().time + attackInterval;
-            if (auto* eh = currentEnemy->GetComponent<Health>()) eh->TakeDamage(attackDamage);
+        iron::Object* foe = currentEnemy.get();
+        glm::vec3 ep = foe->Position();
+        bool archer = attackRange >= 5.0f;
+        float stop = archer ? attackRange * 0.6f : attackRange * 0.8f;
+        bool sees = !archer || Fighter::LineOfSight(self, foe);
+        float left = motion::FlatDistance(self->Position(), ep);
+        if (!archer || left > attackRange * 0.8f || !sees)
+            left = fighter_.Approach(self, ep, moveSpeed, stop, turnSpeed, dt);
+        else
+            motion::TurnTowards(self, ep - self->Position(), turnSpeed, dt);
+        float reachNow = archer ? attackRange : attackRange + moveSpeed * windup;
+        if (left <= reachNow && sees) fighter_.StartSwing(attackInterval, windup);
+        if (fighter_.SwingDue() && currentEnemy) {
+            if (archer)
+                Fighter::ShootAt(self, health->team, foe, arrowSpeed, attackDamage, 2.0f);
+            else if (combat::StrikeArc(self, health->team, attackRange + 0.2f, 120.0f,
+                                       attackDamage) > 0)
+                iron::AudioSource::PlayClipAtPoint("hit", self->Position(), 0.9f);
         }
+        fighter_.Animate(self, left > stop + 0.05f ? 0.7f : 0.0f, archer ? 0.0f : windup * 2,
+                         health);
         return;
     }
-    if (!leader) return;
-    float d = motion::FlatDistance(self->Position(), anchor);
-    if (d <= followDistance) return;
-    float speed = d > catchUpDistance ? catchUpSpeed : moveSpeed;
-    motion::TurnTowards(self, anchor - self->Position(), turnSpeed, dt);
-    motion::WalkTowards(self, anchor, speed, followDistance, dt);
+    float speedFraction = 0;
+    if (leader) {
+        float d = motion::FlatDistance(self->Position(), anchor);
+        if (d > followDistance) {
+            float speed = d > catchUpDistance ? catchUpSpeed : moveSpeed;
+            fighter_.Approach(self, anchor, speed, followDistance, turnSpeed, dt);
+            speedFraction = speed >= catchUpSpeed ? 1.0f : 0.6f;
+        }
+    }
+    fighter_.Animate(self, speedFraction, 0, health);
 }

@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "kits/character/Health.h"
 #include "kits/character/Motion.h"
+#include "kits/combat/Melee.h"
 
 bool EnemyAI::CanSee(const iron::Object* o) const {
+    if (dormant) return false;
     const iron::Object* self = GetObject();
     glm::vec3 to = o->Position() - self->Position();
     float d = motion::FlatDistance(o->Position(), self->Position());
@@ -17,23 +20,65 @@ bool EnemyAI::CanSee(const iron::Object* o) const {
     return glm::dot(flat, motion::PlanarForward(self)) >= cosHalf;
 }
 
+void EnemyAI::Wake() {
+    dormant = false;
+    if (maxDetectDistance <= 0 && minDetectDistance <= 0) {
+        maxDetectDistance = 12.0f;
+        minDetectDistance = 4.0f;
+        if (fieldOfView <= 0) fieldOfView = 95.0f;
+        if (distanceToLostTarget <= 0) distanceToLostTarget = 20.0f;
+    }
+}
+
 void EnemyAI::Start() {
     home_ = GetObject()->Position();
 }
 
+void EnemyAI::OnEnable() {
+    if (auto* h = GetComponent<Health>())
+        damagedToken_ = h->onDamaged.Subscribe([this](Health& me, float) {
+            staggerUntil_ = iron::Time().time + 0.25;
+            // Whoever hurts it is noticed, asleep or not, wherever they stand.
+            iron::Object* by = me.lastAttacker.get();
+            if (dormant) Wake();
+            if (!currentTarget && by && by->ActiveInHierarchy()) {
+                auto* bh = by->GetComponent<Health>();
+                if (bh && !bh->isDead && bh->team != me.team) currentTarget = by;
+            }
+        });
+}
+
+void EnemyAI::OnDisable() {
+    if (auto* h = GetComponent<Health>(); h && damagedToken_)
+        h->onDamaged.Unsubscribe(damagedToken_);
+    damagedToken_ = 0;
+}
+
 void EnemyAI::Update() {
     auto* health = GetComponent<Health>();
-    if (!health || health->isDead) return;
+    if (!health || health->isDead) {
+        isAttacking = false;
+        return;
+    }
     float dt = iron::Time().deltaTime;
     if (dt <= 0) return;
     iron::Object* self = GetObject();
+    // A stealth volume wakes it by writing its detection settings.
+    if (dormant && (maxDetectDistance > 0 || minDetectDistance > 0)) dormant = false;
+    if (dormant && !currentTarget) {
+        fighter_.Animate(self, 0, 0, health);
+        return;
+    }
 
     if (currentTarget) {
         auto* th = currentTarget->GetComponent<Health>();
         bool lost = !currentTarget->ActiveInHierarchy() || !th || th->isDead ||
                     motion::FlatDistance(currentTarget->Position(), self->Position()) >
                         distanceToLostTarget;
-        if (lost) currentTarget = nullptr;
+        if (lost) {
+            currentTarget = nullptr;
+            fighter_.pending = false;
+        }
     }
     if (!currentTarget) {
         float reach = std::max(minDetectDistance, maxDetectDistance);
@@ -50,21 +95,72 @@ void EnemyAI::Update() {
         if (best) {
             currentTarget = best->GetObject();
             // A moment to raise the weapon before the first blow.
-            nextAttack_ = iron::Time().time + attackInterval * 0.5;
+            fighter_.nextBlow = iron::Time().time + attackInterval * 0.5;
         }
     }
+    float speedFraction = 0;
     if (!currentTarget) {
-        if (motion::FlatDistance(self->Position(), home_) > 0.3f) {
-            motion::TurnTowards(self, home_ - self->Position(), turnSpeed, dt);
-            motion::WalkTowards(self, home_, moveSpeed * 0.6f, 0.2f, dt);
+        isAttacking = false;
+        glm::vec3 goal = home_;
+        if (!patrol.empty()) {
+            goal = patrol[patrolIndex_ % patrol.size()];
+            if (motion::FlatDistance(self->Position(), goal) < 0.5f) {
+                patrolIndex_ = (patrolIndex_ + 1) % patrol.size();
+                goal = patrol[patrolIndex_];
+            }
         }
+        if (moveSpeed > 0 && motion::FlatDistance(self->Position(), goal) > 0.3f) {
+            fighter_.Approach(self, goal, moveSpeed * 0.6f, 0.2f, turnSpeed, dt);
+            speedFraction = 0.4f;
+        }
+        fighter_.Animate(self, speedFraction, 0, health);
         return;
     }
-    glm::vec3 tp = currentTarget->Position();
-    motion::TurnTowards(self, tp - self->Position(), turnSpeed, dt);
-    float left = motion::WalkTowards(self, tp, moveSpeed, attackRange * 0.9f, dt);
-    if (left <= attackRange && iron::Time().time >= nextAttack_) {
-        nextAttack_ = iron::Time().time + attackInterval;
-        if (auto* th = currentTarget->GetComponent<Health>()) th->TakeDamage(attackDamage);
+    Engage(dt);
+}
+
+void EnemyAI::Engage(float dt) {
+    iron::Object* self = GetObject();
+    auto* health = GetComponent<Health>();
+    iron::Object* target = currentTarget.get();
+    glm::vec3 tp = target->Position();
+    double now = iron::Time().time;
+    bool staggered = now < staggerUntil_;
+    float speed = staggered ? 0.0f : moveSpeed;
+    float d = motion::FlatDistance(self->Position(), tp);
+    float speedFraction = 0;
+    if (IsArcher()) {
+        bool sees = Fighter::LineOfSight(self, target);
+        float left = d;
+        if (d > attackRange * 0.8f || !sees) {
+            left = fighter_.Approach(self, tp, speed, attackRange * 0.6f, turnSpeed, dt);
+            speedFraction = speed > 0 ? 0.6f : 0.0f;
+        } else {
+            motion::TurnTowards(self, tp - self->Position(), turnSpeed, dt);
+        }
+        if (left <= attackRange && sees && !staggered &&
+            fighter_.StartSwing(attackInterval, windup))
+            isAttacking = true;
+        if (fighter_.SwingDue()) {
+            isAttacking = false;
+            if (currentTarget)
+                Fighter::ShootAt(self, health->team, target, arrowSpeed, attackDamage, aimSpread);
+        }
+        fighter_.Animate(self, speedFraction, 0, health);
+        return;
     }
+    // Raise the weapon while closing in, so the blow falls as it arrives.
+    float left = fighter_.Approach(self, tp, speed, attackRange * 0.8f, turnSpeed, dt);
+    if (left > attackRange * 0.8f + 0.05f) speedFraction = 0.7f;
+    if (left <= attackRange + moveSpeed * windup && !staggered &&
+        fighter_.StartSwing(attackInterval, windup)) {
+        isAttacking = true;
+        iron::AudioSource::PlayClipAtPoint("swing", self->Position(), 0.5f);
+    }
+    if (fighter_.SwingDue()) {
+        isAttacking = false;
+        int hits = combat::StrikeArc(self, health->team, attackRange + 0.2f, 120.0f, attackDamage);
+        if (hits > 0) iron::AudioSource::PlayClipAtPoint("hit", self->Position(), 0.9f);
+    }
+    fighter_.Animate(self, speedFraction, windup * 2.0f, health);
 }

@@ -51,7 +51,16 @@ void Health::OnDisable() {
 void Health::TakeDamage(float amount) {
     if (isDead || amount <= 0) return;
     currentHealth = std::max(0.0f, currentHealth - amount);
-    if (currentHealth <= 0) Die();
+    lastHitTime = iron::Time().time;
+    iron::Ref<Health> alive(this);
+    onDamaged.Raise(*this, amount);
+    if (alive && currentHealth <= 0 && !isDead) Die();
+}
+
+void Health::TakeDamageFrom(float amount, iron::Object* attacker) {
+    if (isDead || amount <= 0) return;
+    lastAttacker = attacker;
+    TakeDamage(amount);
 }
 
 void Health::Heal(float amount) {

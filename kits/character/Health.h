@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/Content.h"
 #include "engine/Event.h"
+#include "engine/Ref.h"
 
 // Hit points of a character (player, companion, enemy, horse) and the one notification of its
 // death. Characters on different teams fight each other; team 0 is the player's side.
@@ -21,9 +22,17 @@ class Health : public iron::Component {
     // Raised once per death, before the onDeath actions: this character's own listeners, then
     // everyone's.
     iron::Event<Health&> onDead;
+    // Raised for every hit that took hit points (after they were taken): hit reactions,
+    // sounds, a companion that defends.
+    iron::Event<Health&, float> onDamaged;
+    // When the last hit landed (scaled seconds), -1 before the first.
+    double lastHitTime = -1;
     static iron::Event<Health&> onAnyDeath;
 
     void TakeDamage(float amount);
+    // The same, remembering who struck (an AI turns on whoever hurt it).
+    void TakeDamageFrom(float amount, iron::Object* attacker);
+    iron::Ref<iron::Object> lastAttacker;
     void Heal(float amount);
     // Dies at once whatever is left. False when already dead.
     bool Kill();

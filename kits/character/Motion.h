@@ -24,3 +24,38 @@ float WalkTowards(iron::Object* o, const glm::vec3& target, float speed, float s
 float FlatDistance(const glm::vec3& a, const glm::vec3& b);
 
 }  // namespace motion
+
+namespace iron {
+class Collider;
+}
+
+namespace motion {
+
+// A character's body for collisions: an upright cylinder standing on its feet.
+struct Body {
+    float radius = 0.35f;
+    float height = 1.8f;
+    float stepHeight = 0.45f;  // ledges up to this high are walked onto
+};
+
+// Whether C is a solid collider that bodies cannot enter (not a trigger, on, not part of SELF's
+// own hierarchy).
+bool Solid(const iron::Collider* c, const iron::Object* self);
+// Whether C belongs to a character (something with a Health above it): characters push each
+// other but navigation does not plan around them.
+bool OnCharacter(const iron::Collider* c);
+// Moves O by the flat DELTA without letting its body into solid colliders, in steps no longer
+// than half its radius so that no wall is skipped. Returns the collider that stopped it most,
+// or nullptr when the way was free.
+iron::Collider* Slide(iron::Object* o, const glm::vec3& delta, const Body& body);
+// The highest ground under the body standing at P that its feet can reach (terrain, or the top
+// of a solid box no higher than a step above the feet); NAN when there is none.
+float Support(const glm::vec3& p, const Body& body, const iron::Object* self);
+// Slide, then stand on what is under the new place (or keep the height when nothing is).
+iron::Collider* MoveBody(iron::Object* o, const glm::vec3& delta, const Body& body);
+// Whether a body can stand at P without entering a static solid (characters do not count).
+bool FreeAt(const glm::vec3& p, const Body& body, const iron::Object* self);
+// Whether a body can walk straight from A to B past static solids.
+bool ClearPath(const glm::vec3& a, const glm::vec3& b, const Body& body, const iron::Object* self);
+
+}  // namespace motion

@@ -6,7 +6,11 @@
 
 #include "engine/Device.h"
 #include "engine/Engine.h"
+#include "engine/Physics.h"
 #include "kits/character/Motion.h"
+#include "kits/combat/Bow.h"
+#include "kits/render/Camera.h"
+#include "kits/render/Terrain.h"
 
 float ThirdPersonCamera::sensitivityScale = 1.0f;
 
@@ -67,8 +71,43 @@ void ThirdPersonCamera::Place() {
     glm::quat rot = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
                     glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
     glm::vec3 forward = rot * glm::vec3(0, 0, 1);
-    GetObject()->SetPosition(pivot_ - forward * distance);
+    float dt = iron::Time().unscaledDeltaTime;
+    // Aiming with the bow: in over the shoulder, narrower.
+    auto* shooter = target ? target->GetComponent<ShooterManager>() : nullptr;
+    bool aiming = shooter && shooter->IsAiming();
+    float wantDistance = aiming ? shooter->aimDistance : distance;
+    float wantShoulder = aiming ? 0.55f : 0.0f;
+    float ease = placed_ && dt > 0 ? 1.0f - std::exp(-10.0f * dt) : 1.0f;
+    aimBlend_ += ((aiming ? 1.0f : 0.0f) - aimBlend_) * ease;
+    currentDistance_ = currentDistance_ < 0
+                           ? wantDistance
+                           : currentDistance_ + (wantDistance - currentDistance_) * ease;
+    glm::vec3 right = rot * glm::vec3(-1, 0, 0);
+    glm::vec3 pivot = pivot_ + right * wantShoulder * aimBlend_;
+    float d = currentDistance_;
+    // Never behind a wall: pulled in along the line from the pivot to where it would stand.
+    iron::Object* t = target.get();
+    for (iron::Collider* c : iron::Engine::Get().Colliders()) {
+        if (!motion::Solid(c, t) || motion::OnCharacter(c)) continue;
+        float hit = c->Raycast(pivot, -forward, d + 0.3f);
+        if (hit >= 0) d = std::max(0.3f, hit - 0.3f);
+    }
+    if (Terrain::Active()) {
+        // Nor under the ground on a slope.
+        glm::vec3 at = pivot - forward * d;
+        float g = Terrain::GroundHeight(at, at.y) + 0.3f;
+        if (at.y < g) at.y = g;
+        GetObject()->SetPosition(at);
+    } else {
+        GetObject()->SetPosition(pivot - forward * d);
+    }
     GetObject()->SetRotation(rot);
+    if (auto* cam = GetComponent<Camera>()) {
+        if (baseFov_ < 0) baseFov_ = cam->fieldOfView;
+        float fov =
+            shooter ? baseFov_ + (shooter->aimFieldOfView - baseFov_) * aimBlend_ : baseFov_;
+        cam->fieldOfView = fov;
+    }
 }
 
 void CameraSensitivity::LateUpdate() {

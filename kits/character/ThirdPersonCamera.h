@@ -39,6 +39,9 @@ class ThirdPersonCamera : public iron::Component {
     void Place();
     glm::vec3 pivot_{0.0f};
     bool placed_ = false;
+    float aimBlend_ = 0;
+    float currentDistance_ = -1;
+    float baseFov_ = -1;
 };
 
 // Turns a sensitivity setting into the cameras' orbit speed: the value divided by

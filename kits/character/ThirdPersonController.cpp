@@ -1,62 +1,137 @@
 #include "kits/character/ThirdPersonController.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
+#include "kits/actions/Actions.h"
 #include "kits/character/Health.h"
 #include "kits/character/Motion.h"
 #include "kits/character/ThirdPersonCamera.h"
+#include "kits/combat/Bow.h"
+#include "kits/combat/Melee.h"
 #include "kits/horse/HorseMount.h"
+#include "kits/items/ItemManager.h"
 #include "kits/render/Camera.h"
 
-void ThirdPersonController::Update() {
-    auto* health = GetComponent<Health>();
-    if (health && health->isDead) {
-        isMoving = false;
-        return;
-    }
-    float dt = iron::Time().deltaTime;
-    float h = iron::Input::GetAxis("Horizontal"), v = iron::Input::GetAxis("Vertical");
-    const iron::Object* viewer = nullptr;
-    if (auto* cam = ThirdPersonCamera::Following(GetObject()))
-        viewer = cam->GetObject();
-    else if (auto* main = Camera::Main())
-        viewer = main->GetObject();
-    glm::vec3 dir = motion::ViewRelative(h, v, viewer);
-    isMoving = glm::length(dir) > 0.01f;
-    if (!isMoving || dt <= 0) return;
-    motion::TurnTowards(GetObject(), dir, turnSpeed, dt);
-    motion::MoveOnGround(GetObject(), dir * moveSpeed * dt);
+namespace {
+// The blow lands this far through a swing: after the wind-up, before the follow-through.
+constexpr float kHitMoment = 0.4f;
+}  // namespace
+
+void ThirdPersonController::Awake() {
+    limbs_.Bind(GetObject());
+}
+
+void ThirdPersonController::OnEnable() {
+    if (auto* h = GetComponent<Health>())
+        damagedToken_ = h->onDamaged.Subscribe(
+            [this](Health&, float) { staggerUntil_ = iron::Time().time + hitStagger; });
+}
+
+void ThirdPersonController::OnDisable() {
+    if (auto* h = GetComponent<Health>(); h && damagedToken_)
+        h->onDamaged.Unsubscribe(damagedToken_);
+    damagedToken_ = 0;
+    isMoving = false;
+}
+
+float ThirdPersonController::SwingReach() const {
+    auto* items = GetComponent<ItemManager>();
+    if (!items) return attackRange * rangeMultiplier;
+    const ItemEntry* e = items->Equipped(0);
+    return (e ? e->reach : items->unarmedReach) * rangeMultiplier;
+}
+
+float ThirdPersonController::SwingArc() const {
+    auto* items = GetComponent<ItemManager>();
+    if (!items) return attackArc;
+    const ItemEntry* e = items->Equipped(0);
+    return e ? e->arc : items->unarmedArc;
+}
+
+float ThirdPersonController::SwingDamage() const {
+    auto* items = GetComponent<ItemManager>();
+    if (!items) return attackDamage * damageMultiplier;
+    const ItemEntry* e = items->Equipped(0);
+    return (e ? e->damage : items->unarmedDamage) * damageMultiplier;
+}
+
+float ThirdPersonController::SwingTime() const {
+    auto* items = GetComponent<ItemManager>();
+    if (!items) return attackCooldown;
+    const ItemEntry* e = items->Equipped(0);
+    return e ? e->swingTime : items->unarmedSwingTime;
+}
+
+float ThirdPersonController::SwingPhase() const {
+    float t = SwingTime();
+    double since = iron::Time().time - swingStart_;
+    if (t <= 0 || since < 0 || since >= t) return -1;
+    return static_cast<float>(since / t);
 }
 
 bool ThirdPersonController::Attack() {
     auto* health = GetComponent<Health>();
     if (health && health->isDead) return false;
-    double now = iron::Time().time;
-    if (now - lastAttack_ < attackCooldown) return false;
-    lastAttack_ = now;
-    iron::Object* self = GetObject();
-    glm::vec3 pos = self->Position(), fwd = motion::PlanarForward(self);
-    Health* best = nullptr;
-    float bestDist = attackRange;
-    for (Health* other : Health::All()) {
-        if (other->isDead || other->GetObject() == self) continue;
-        if (health && other->team == health->team) continue;
-        glm::vec3 to = other->GetObject()->Position() - pos;
-        float d = motion::FlatDistance(pos, other->GetObject()->Position());
-        // Within reach and roughly in front; someone standing on top of us counts too.
-        bool inFront = d < 0.5f || glm::dot(glm::normalize(glm::vec3(to.x, 0, to.z)), fwd) > 0.3f;
-        if (d <= bestDist && inFront) {
-            best = other;
-            bestDist = d;
-        }
+    if (mountedOn && !mountedOn->allowRiderCombat) return false;
+    if (auto* climb = GetComponent<ClimbAction>(); climb && climb->isClimbing) return false;
+    if (auto* swim = GetComponent<SwimAction>(); swim && swim->isSwimming) return false;
+    if (auto* items = GetComponent<ItemManager>(); items && items->HasBow()) {
+        auto* shooter = GetComponent<ShooterManager>();
+        return shooter && shooter->Shoot();
     }
-    if (!best) return false;
-    best->TakeDamage(attackDamage);
+    double now = iron::Time().time;
+    if (now < staggerUntil_) return false;
+    if (now - swingStart_ < SwingTime()) return false;
+    swingStart_ = now;
+    lastAttack_ = now;
+    swingPending_ = true;
+    isAttacking = true;
+    iron::AudioSource::PlayClipAtPoint("swing", GetObject()->Position(), 0.7f);
     return true;
+}
+
+void ThirdPersonController::ResolveSwing() {
+    if (!swingPending_) return;
+    double since = iron::Time().time - swingStart_;
+    float t = SwingTime();
+    if (since >= t) isAttacking = false;
+    if (since < t * kHitMoment) return;
+    swingPending_ = false;
+    auto* health = GetComponent<Health>();
+    if (health && health->isDead) return;
+    int hits = combat::StrikeArc(GetObject(), health ? health->team : 0, SwingReach(), SwingArc(),
+                                 SwingDamage());
+    if (hits > 0) iron::AudioSource::PlayClipAtPoint("hit", GetObject()->Position(), 1.0f);
+}
+
+bool ThirdPersonController::Jump() {
+    auto* health = GetComponent<Health>();
+    if ((health && health->isDead) || !isGrounded || mountedOn) return false;
+    if (auto* climb = GetComponent<ClimbAction>(); climb && climb->isClimbing) return false;
+    if (auto* swim = GetComponent<SwimAction>(); swim && swim->isSwimming) return false;
+    verticalSpeed = jumpSpeed;
+    isGrounded = false;
+    return true;
+}
+
+bool ThirdPersonController::DoAction() {
+    auto* health = GetComponent<Health>();
+    if (health && health->isDead) return false;
+    PlayerZone* zone = PlayerZone::Holding(GetObject());
+    return zone && zone->ActFor(GetObject());
+}
+
+void ThirdPersonController::Run(bool on) {
+    runHeld_ = on;
 }
 
 bool ThirdPersonController::MountNearestHorse() {
     if (mountedOn) return false;
+    if (auto* climb = GetComponent<ClimbAction>(); climb && climb->isClimbing) return false;
     HorseMount* horse = HorseMount::NearestFree(GetObject()->Position());
     return horse && horse->MountRider(GetObject());
 }
@@ -64,4 +139,120 @@ bool ThirdPersonController::MountNearestHorse() {
 bool ThirdPersonController::Dismount() {
     if (!mountedOn) return false;
     return mountedOn->Dismount();
+}
+
+void ThirdPersonController::Update() {
+    iron::Object* self = GetObject();
+    auto* health = GetComponent<Health>();
+    if (health && health->isDead) {
+        isMoving = false;
+        isAttacking = false;
+        swingPending_ = false;
+        return;
+    }
+    float dt = iron::Time().deltaTime;
+    if (dt <= 0) return;
+    double now = iron::Time().time;
+    ResolveSwing();
+    float h = iron::Input::GetAxis("Horizontal"), v = iron::Input::GetAxis("Vertical");
+    const iron::Object* viewer = nullptr;
+    if (auto* cam = ThirdPersonCamera::Following(self))
+        viewer = cam->GetObject();
+    else if (auto* main = Camera::Main())
+        viewer = main->GetObject();
+    motion::Body body{radius, height, stepHeight};
+    rig::Pose pose;
+    float flinch = health && health->lastHitTime >= 0
+                       ? static_cast<float>(1.0 - (now - health->lastHitTime) / 0.35)
+                       : 0.0f;
+    pose.flinch = std::max(0.0f, flinch);
+    pose.swing = SwingPhase();
+    if (auto* items = GetComponent<ItemManager>(); items && items->HasBow()) {
+        auto* shooter = GetComponent<ShooterManager>();
+        double since = shooter ? shooter->SinceShot() : 1e9;
+        if (since < 0.6 || (shooter && shooter->IsAiming()))
+            pose.draw = since < 0.6 ? static_cast<float>(0.85 + since / 0.6 * 0.15) : 0.85f;
+    }
+
+    auto* climb = GetComponent<ClimbAction>();
+    if (climb && climb->isClimbing) {
+        isMoving = std::abs(h) + std::abs(v) > 0.01f;
+        climb->Climb(h, v, dt);
+        verticalSpeed = 0;
+        isGrounded = false;
+        stride_ += (std::abs(v) + std::abs(h)) * dt * 6.0f;
+        pose.climb = stride_;
+        limbs_.Apply(pose);
+        return;
+    }
+
+    glm::vec3 dir = motion::ViewRelative(h, v, viewer);
+    isMoving = glm::length(dir) > 0.01f;
+    isRunning = isMoving &&
+                (runHeld_ || iron::Input::GetAxis("Run") > 0.5f || iron::Input::GetKey("Shift"));
+    float speed = isRunning ? runSpeed : moveSpeed;
+    auto* swim = GetComponent<SwimAction>();
+    if (swim && swim->isSwimming) speed *= swim->swimSpeedFactor;
+    if (now < staggerUntil_) speed *= 0.25f;
+    auto* shooter = GetComponent<ShooterManager>();
+    bool aiming = shooter && shooter->IsAiming();
+    if (aiming && viewer) {
+        // Aiming faces where the view looks and steps sideways instead of turning.
+        motion::TurnTowards(self, motion::PlanarForward(viewer), turnSpeed, dt);
+        speed *= 0.6f;
+    } else if (isMoving) {
+        motion::TurnTowards(self, dir, turnSpeed, dt);
+    }
+    if (isMoving) {
+        iron::Collider* blocker = motion::Slide(self, dir * speed * dt, body);
+        if (blocker && climb && climb->autoClimb && isGrounded) climb->PushedInto(blocker);
+        if (climb && climb->isClimbing) return;
+        stride_ += glm::length(dir) * speed * dt * 2.2f;
+        float before = stride_ - glm::length(dir) * speed * dt * 2.2f;
+        // A footstep at each half cycle of the stride.
+        if (isGrounded &&
+            std::floor(before / glm::pi<float>()) != std::floor(stride_ / glm::pi<float>()))
+            iron::AudioSource::PlayClipAtPoint("footstep", self->Position(), 0.35f);
+    }
+
+    glm::vec3 p = self->Position();
+    float ground = motion::Support(p, body, self);
+    if (std::isnan(ground)) {
+        // Nothing to stand on anywhere (an empty test world): the last ground holds.
+        if (std::isnan(baseline_)) baseline_ = p.y;
+        ground = baseline_;
+    }
+    float floatAt = swim ? swim->Check(p, ground) : NAN;
+    if (!std::isnan(floatAt)) {
+        p.y += (floatAt - p.y) * std::min(1.0f, dt * 6.0f);
+        if (p.y < ground) p.y = ground;
+        verticalSpeed = 0;
+        isGrounded = false;
+        pose.swimming = true;
+    } else if (isGrounded && verticalSpeed <= 0 && p.y - ground <= stepHeight) {
+        // Walking: the feet follow the ground up and down slopes and steps.
+        p.y = ground;
+        verticalSpeed = 0;
+    } else {
+        verticalSpeed -= gravity * dt;
+        p.y += verticalSpeed * dt;
+        isGrounded = false;
+        if (p.y <= ground) {
+            p.y = ground;
+            verticalSpeed = 0;
+            isGrounded = true;
+        }
+    }
+    if (isGrounded) baseline_ = ground;
+    self->SetPosition(p);
+    pose.stride = stride_;
+    pose.speed = isMoving ? glm::length(dir) * speed / std::max(0.1f, runSpeed) : 0.0f;
+    limbs_.Apply(pose);
+}
+
+void ThirdPersonController::MountedTick() {
+    ResolveSwing();
+    rig::Pose pose;
+    pose.swing = SwingPhase();
+    limbs_.Apply(pose);
 }

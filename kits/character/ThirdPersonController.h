@@ -1,36 +1,88 @@
 #pragma once
+#include <cmath>
 #include <glm/glm.hpp>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "kits/character/Rig.h"
 
 class Health;
 class HorseMount;
 
-// The player on foot: walks with the "Horizontal" / "Vertical" axes (the on-screen joystick),
-// relative to the camera that looks at it, turns to face where it walks and strikes the nearest
-// opponent in front of it. While it rides, the horse moves it and this controller is switched
-// off. It needs a Health on the same object.
+// The player on foot: walks with the "Horizontal" / "Vertical" axes (the on-screen joystick,
+// WASD, a controller's stick, the console's `axis`), relative to the camera that looks at it,
+// and turns to face where it walks; runs while "Run" is held; falls, follows the ground
+// (terrain and the tops of solid boxes), jumps, and never passes through solid colliders.
+// Attack swings the melee weapon its item manager holds (or shoots with the bow); a hit
+// staggers it for a moment; at death it falls over. While it rides, the horse moves it and
+// this controller is switched off. It needs a Health on the same object.
 class ThirdPersonController : public iron::Component {
   public:
     float moveSpeed = 4.0f;    // metres per second at full stick
+    float runSpeed = 6.5f;     // while running
     float turnSpeed = 540.0f;  // degrees per second
+    // The built-in weapon when the character has no item manager.
     float attackRange = 2.2f;
     float attackDamage = 34.0f;
     float attackCooldown = 0.6f;  // seconds between two strikes
+    float attackArc = 120.0f;     // degrees
+    float jumpSpeed = 5.5f;       // upward metres per second at take-off
+    float gravity = 20.0f;        // metres per second squared
+    float radius = 0.35f;         // the body, for collisions
+    float height = 1.8f;
+    float stepHeight = 0.45f;  // ledges up to this high are walked onto
+    float hitStagger = 0.3f;   // seconds a hit holds it back
+    // What a chosen character brings: damage, the bow's accuracy, reach and arrow range.
+    float damageMultiplier = 1.0f;
+    float accuracy = 1.0f;
+    float rangeMultiplier = 1.0f;
     bool isMoving = false;
+    bool isRunning = false;
+    bool isGrounded = true;
+    bool isAttacking = false;
+    float verticalSpeed = 0.0f;
     iron::Ref<HorseMount> mountedOn;  // set by the horse while riding
 
-    // One strike at the nearest living opponent within reach and in front. False when the
-    // strike found nobody or came too soon after the last one.
+    // Starts a swing (the blow lands at the swing's moment on whoever is in its reach and arc
+    // then), or shoots with the bow in hand. False while dead, staggered, swimming or climbing,
+    // or when the last swing is not over.
     bool Attack();
+    // Leaves the ground; false in the air, in water, climbing or dead.
+    bool Jump();
+    // Runs the action of the action or ladder trigger it stands in; false outside any.
+    bool DoAction();
     // Mounts the nearest free horse within its reach; false when there is none.
     bool MountNearestHorse();
     // Gets off the horse it rides; false when it is on foot.
     bool Dismount();
+    // Holds running on or off (a HUD button); the "Run" axis also runs.
+    void Run(bool on);
 
+    // The current swing's reach, arc, damage and length (item in hand, fists, or built-in).
+    float SwingReach() const;
+    float SwingArc() const;
+    float SwingDamage() const;
+    float SwingTime() const;
+    // 0..1 through the swing in progress, -1 when none (for the pose).
+    float SwingPhase() const;
+
+    // While riding, the horse keeps the rider's swing going (weapons from the saddle).
+    void MountedTick();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
   private:
+    void ResolveSwing();
     double lastAttack_ = -1e9;
+    double swingStart_ = -1e9;
+    bool swingPending_ = false;
+    bool runHeld_ = false;
+    double staggerUntil_ = -1;
+    size_t damagedToken_ = 0;
+    rig::Limbs limbs_;
+    float baseline_ = NAN;
+    float stride_ = 0;
 };

@@ -1,8 +1,10 @@
 #include "kits/horse/HorseMount.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "kits/character/Health.h"
@@ -108,9 +110,18 @@ void HorseMount::Update() {
     isMoving = glm::length(dir) > 0.01f;
     if (isMoving && dt > 0) {
         motion::TurnTowards(GetObject(), dir, turnSpeed, dt);
-        motion::MoveOnGround(GetObject(), dir * moveSpeed * dt);
+        // A horse is long: its body is wider than a rider's, and it steps over more.
+        motion::Body body{0.6f, 1.6f, 0.6f};
+        motion::MoveBody(GetObject(), dir * moveSpeed * dt, body);
+        float before = gait_;
+        gait_ += glm::length(dir) * moveSpeed * dt;
+        if (std::floor(before / 1.4f) != std::floor(gait_ / 1.4f))
+            iron::AudioSource::PlayClipAtPoint("hoof", GetObject()->Position(), 0.4f);
     }
     Seat();
+    // Weapons from the saddle: the rider's swing runs on while its own controller is off.
+    if (auto* controller = r->GetComponent<ThirdPersonController>(); controller && allowRiderCombat)
+        controller->MountedTick();
 }
 
 void HorseMount::OnDisable() {

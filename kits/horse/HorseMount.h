@@ -18,6 +18,7 @@ class HorseMount : public iron::Component {
     bool isMounted = false;
     iron::Ref<iron::Object> rider;
     bool isMoving = false;
+    bool allowRiderCombat = true;  // the rider may swing and shoot from the saddle
     // Bound in content (the riding controls of the HUD, mission rules).
     iron::ActionList onMounted;
     iron::ActionList onDismounted;
@@ -43,6 +44,7 @@ class HorseMount : public iron::Component {
 
   private:
     void Seat();
+    float gait_ = 0;
 };
 
 // Marks the colliders on a horse's hooves: mission volumes that only a ridden horse may

@@ -111,15 +111,19 @@ TEST_F(MovementTest, AttackStrikesTheNearestOpponentInFrontOnly) {
     Health* far = foe("Far", {0, 0, 8}, 1);
     Frames(1);
     EXPECT_TRUE(controller->Attack());
+    EXPECT_EQ(ahead->currentHealth, ahead->maxHealth) << "the blow falls at the swing's moment";
+    EXPECT_FALSE(controller->Attack()) << "the swing is not over";
+    Seconds(1);
     EXPECT_LT(ahead->currentHealth, ahead->maxHealth);
     EXPECT_EQ(behind->currentHealth, behind->maxHealth);
     EXPECT_EQ(friendNear->currentHealth, friendNear->maxHealth) << "no blows on its own side";
     EXPECT_EQ(far->currentHealth, far->maxHealth);
-    EXPECT_FALSE(controller->Attack()) << "too soon after the last strike";
-    Seconds(1);
     while (!ahead->isDead) {
         ASSERT_TRUE(controller->Attack());
         Seconds(1);
     }
-    EXPECT_FALSE(controller->Attack()) << "nobody left in reach";
+    EXPECT_TRUE(controller->Attack()) << "a swing at the air is still a swing";
+    Seconds(1);
+    EXPECT_EQ(behind->currentHealth, behind->maxHealth);
+    EXPECT_EQ(far->currentHealth, far->maxHealth);
 }

@@ -1,0 +1,200 @@
+#include "kits/combat/Bow.h"
+
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/Audio.h"
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "kits/character/Health.h"
+#include "kits/character/Motion.h"
+#include "kits/character/ThirdPersonCamera.h"
+#include "kits/character/ThirdPersonController.h"
+#include "kits/combat/Melee.h"
+#include "kits/items/ItemManager.h"
+#include "kits/render/MeshRenderer.h"
+
+void BowWeapon::OnEnable() {
+    iron::Ref<BowWeapon> alive(this);
+    bowEnabled.Raise(*this);
+    if (alive) iron::InvokeActions(onBowEnabled);
+}
+
+void BowWeapon::OnDisable() {
+    iron::Ref<BowWeapon> alive(this);
+    bowDisabled.Raise(*this);
+    if (alive) iron::InvokeActions(onBowDisabled);
+}
+
+void ShooterManager::Awake() {
+    if (arrows < 0 || arrows > maxArrows) arrows = maxArrows;
+}
+
+namespace {
+BowWeapon* BowInHand(const iron::Object* o) {
+    for (BowWeapon* b : o->GetComponentsInChildren<BowWeapon>(true))
+        if (b->IsActiveAndEnabled()) return b;
+    return nullptr;
+}
+}  // namespace
+
+bool ShooterManager::IsAiming() const {
+    if (!BowInHand(GetObject())) return false;
+    auto* h = GetComponent<Health>();
+    if (h && h->isDead) return false;
+    return alwaysAiming || iron::Input::GetKey("MouseRight") || iron::Input::GetKey("GamepadLT") ||
+           iron::Input::GetAxis("Aim") > 0.5f;
+}
+
+double ShooterManager::SinceShot() const {
+    return iron::Time().time - lastShot_;
+}
+
+void ShooterManager::AddArrows(int n) {
+    arrows = std::clamp(arrows + n, 0, maxArrows);
+}
+
+glm::vec3 ShooterManager::AimDirection() const {
+    const iron::Object* self = GetObject();
+    if (auto* cam = ThirdPersonCamera::Following(self); cam && IsAiming()) {
+        glm::vec3 f = cam->GetObject()->Forward();
+        return glm::normalize(f);
+    }
+    return motion::PlanarForward(self);
+}
+
+bool ShooterManager::Shoot() {
+    BowWeapon* bow = BowInHand(GetObject());
+    if (!bow || arrows <= 0) return false;
+    auto* health = GetComponent<Health>();
+    if (health && health->isDead) return false;
+    double now = iron::Time().time;
+    if (now - lastShot_ < bow->drawTime) return false;
+    lastShot_ = now;
+    --arrows;
+    iron::Object* self = GetObject();
+    glm::vec3 dir = AimDirection();
+    float accuracy = 1.0f, range = 1.0f, damageScale = 1.0f;
+    if (auto* ctl = self->GetComponent<ThirdPersonController>()) {
+        accuracy = ctl->accuracy;
+        range = ctl->rangeMultiplier;
+        damageScale = ctl->damageMultiplier;
+    }
+    // A less sure hand scatters the shot by up to a few degrees.
+    float spread = glm::radians(std::clamp(1.0f - accuracy, 0.0f, 1.0f) * 6.0f);
+    if (spread > 0) {
+        float yawOff = (iron::Random::Range(0.0f, 1.0f) * 2 - 1) * spread;
+        float pitchOff = (iron::Random::Range(0.0f, 1.0f) * 2 - 1) * spread;
+        glm::vec3 right = glm::normalize(glm::cross(dir, glm::vec3(0, 1, 0)) + glm::vec3(1e-6f));
+        dir = glm::angleAxis(yawOff, glm::vec3(0, 1, 0)) * glm::angleAxis(pitchOff, right) * dir;
+    }
+    // The facing follows the shot.
+    motion::TurnTowards(self, dir, 0, 0);
+    glm::vec3 from = self->Position() + glm::vec3(0, 1.45f, 0) + motion::PlanarForward(self) * 0.5f;
+    Arrow::Launch(from, dir, bow->arrowSpeed * range, bow->arrowGravity, bow->damage * damageScale,
+                  health ? health->team : 0, self);
+    iron::AudioSource::PlayClipAtPoint("arrow", from, 0.8f);
+    iron::Ref<ShooterManager> alive(this);
+    shot.Raise(*this);
+    if (alive) iron::InvokeActions(onShot);
+    return true;
+}
+
+void ShooterManager::Update() {
+    if (crosshair) {
+        bool show = IsAiming();
+        if (crosshair->ActiveSelf() != show) crosshair->SetActive(show);
+    }
+}
+
+Arrow* Arrow::Launch(const glm::vec3& from, const glm::vec3& dir, float speed, float gravity,
+                     float damage, int team, iron::Object* shooter) {
+    iron::Object* o = iron::Engine::Get().CreateObject("Arrow");
+    o->SetPosition(from);
+    o->localScale = glm::vec3(0.04f, 0.04f, 0.7f);
+    auto* mr = o->AddComponent<MeshRenderer>();
+    mr->mesh = "box";
+    mr->color = glm::vec4(0.35f, 0.24f, 0.12f, 1);
+    auto* a = o->AddComponent<Arrow>();
+    a->speed = speed;
+    a->gravity = gravity;
+    a->damage = damage;
+    a->team = team;
+    a->shooter = shooter;
+    float len = glm::length(dir);
+    a->velocity = (len > 1e-5f ? dir / len : glm::vec3(0, 0, 1)) * speed;
+    o->LookAt(from + a->velocity);
+    return a;
+}
+
+void Arrow::Start() {
+    born_ = iron::Time().time;
+    started_ = true;
+    if (glm::length(velocity) < 1e-5f) velocity = GetObject()->Forward() * speed;
+}
+
+void Arrow::Update() {
+    float dt = iron::Time().deltaTime;
+    if (dt <= 0) return;
+    iron::Object* self = GetObject();
+    if (stuck) return;
+    if (iron::Time().time - born_ > lifeTime) {
+        iron::Engine::Get().Destroy(self);
+        return;
+    }
+    glm::vec3 from = self->Position();
+    velocity.y -= gravity * dt;
+    glm::vec3 to = from + velocity * dt;
+    glm::vec3 seg = to - from;
+    float len = glm::length(seg);
+    if (len < 1e-6f) return;
+    glm::vec3 dir = seg / len;
+    // The first thing on the line this step: a solid collider or a character's body.
+    iron::Collider* first = nullptr;
+    float best = len;
+    for (iron::Collider* c : iron::Engine::Get().Colliders()) {
+        if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
+        if (shooter && c->GetObject()->GetComponentInParent<Health>() ==
+                           shooter->GetComponent<Health>() &&
+            shooter->GetComponent<Health>())
+            continue;
+        float t = c->Raycast(from, dir, best);
+        if (t >= 0 && t <= best) {
+            best = t;
+            first = c;
+        }
+    }
+    // The ground stops it too.
+    glm::vec3 at = from + dir * best;
+    float ground = motion::Support(at, motion::Body{0.01f, 0.1f, 0.0f}, nullptr);
+    if (!first && !std::isnan(ground) && to.y <= ground) {
+        self->SetPosition(glm::vec3(to.x, ground, to.z));
+        stuck = true;
+        Invoke("Vanish", stuckTime, [this] { iron::Engine::Get().Destroy(GetObject()); });
+        return;
+    }
+    if (!first) {
+        self->SetPosition(to);
+        self->LookAt(to + velocity);
+        return;
+    }
+    self->SetPosition(at);
+    hitObject = first->GetObject();
+    Health* h = first->GetObject()->GetComponentInParent<Health>();
+    if (h && !h->isDead && h->team != team) {
+        glm::vec3 origin = shooter ? shooter->Position() : from;
+        iron::AudioSource::PlayClipAtPoint("hit", at, 1.0f);
+        h->TakeDamageFrom(combat::AfterBlock(*h, origin, damage), shooter.get());
+        iron::Engine::Get().Destroy(self);
+        return;
+    }
+    stuck = true;
+    if (h) {
+        // A friend or a body: the arrow drops away.
+        iron::Engine::Get().Destroy(self);
+        return;
+    }
+    Invoke("Vanish", stuckTime, [this] { iron::Engine::Get().Destroy(GetObject()); });
+}

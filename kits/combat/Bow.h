@@ -1,0 +1,86 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/Content.h"
+#include "engine/Event.h"
+#include "engine/Ref.h"
+
+// The bow in hand. The item manager switches it on while the bow is equipped and off
+// otherwise; content hears of both (the HUD's zoom button follows them).
+class BowWeapon : public iron::Component {
+  public:
+    float arrowSpeed = 40.0f;   // metres per second as it leaves the string
+    float arrowGravity = 9.8f;  // metres per second squared
+    float damage = 30.0f;
+    float drawTime = 0.6f;  // seconds between two shots
+    iron::ActionList onBowEnabled;
+    iron::ActionList onBowDisabled;
+    iron::Event<BowWeapon&> bowEnabled;
+    iron::Event<BowWeapon&> bowDisabled;
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// Shooting for the one who holds the bow: the arrow stock, aiming and the shot itself. While
+// aiming (alwaysAiming, or the "Aim" key held) the camera that follows the shooter moves in
+// and narrows, the crosshair shows and arrows fly where the camera looks.
+class ShooterManager : public iron::Component {
+  public:
+    bool alwaysAiming = false;
+    int arrows = -1;  // below 0 in content: starts with maxArrows
+    int maxArrows = 20;
+    float aimFieldOfView = 35.0f;      // the camera's vertical degrees while aiming
+    float aimDistance = 2.2f;          // the camera's distance while aiming
+    iron::Ref<iron::Object> crosshair; // shown only while aiming with the bow in hand
+    iron::ActionList onShot;
+    iron::Event<ShooterManager&> shot;
+
+    // Looses one arrow from the enabled bow. False without a bow in hand, without arrows, while
+    // dead or too soon after the last shot.
+    bool Shoot();
+    // Whether the shooter aims now (bow in hand and alwaysAiming or the aim key held).
+    bool IsAiming() const;
+    void AddArrows(int n);
+    // Seconds since the last shot (large before the first).
+    double SinceShot() const;
+
+    void Awake() override;
+    void Update() override;
+
+    // Where shots go: the shooter's own direction when nobody watches, else the view's.
+    glm::vec3 AimDirection() const;
+
+  private:
+    double lastShot_ = -1e9;
+};
+
+// A flying arrow: falls under gravity, tests the line it travels each step against the solid
+// colliders and the characters, and stops at the first thing on that line. A character of
+// another team takes its damage and the arrow vanishes; anything else keeps it stuck for a
+// while.
+class Arrow : public iron::Component {
+  public:
+    float speed = 40.0f;
+    float gravity = 9.8f;
+    float damage = 30.0f;
+    int team = 0;
+    float lifeTime = 8.0f;   // gone after this long in flight
+    float stuckTime = 4.0f;  // stays stuck this long
+    glm::vec3 velocity{0.0f};
+    iron::Ref<iron::Object> shooter;  // never hit by its own arrow
+    bool stuck = false;
+    iron::Ref<iron::Object> hitObject;  // what it struck, once it did
+
+    // Makes an arrow object at FROM flying along DIR.
+    static Arrow* Launch(const glm::vec3& from, const glm::vec3& dir, float speed, float gravity,
+                         float damage, int team, iron::Object* shooter);
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    double born_ = 0;
+    bool started_ = false;
+};

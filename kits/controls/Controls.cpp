@@ -1,0 +1,98 @@
+#include "kits/controls/Controls.h"
+
+#include <algorithm>
+
+#include "engine/Device.h"
+#include "engine/Object.h"
+#include "engine/UI.h"
+
+namespace {
+std::vector<VirtualJoystick*>& Live() {
+    static std::vector<VirtualJoystick*> v;
+    return v;
+}
+iron::Ref<VirtualJoystick>& Dragged() {
+    static iron::Ref<VirtualJoystick> d;
+    return d;
+}
+bool Below(const iron::Object* o, const iron::Object* root) {
+    for (; o; o = o->Parent())
+        if (o == root) return true;
+    return false;
+}
+}  // namespace
+
+void VirtualJoystick::OnEnable() {
+    Live().push_back(this);
+}
+
+void VirtualJoystick::OnDisable() {
+    auto& v = Live();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (dragging) EndDrag();
+}
+
+bool VirtualJoystick::PointerDown(glm::vec2 ref, const iron::Object* hit) {
+    // The topmost joystick under the pointer; the most recently shown wins a tie.
+    auto& v = Live();
+    for (auto it = v.rbegin(); it != v.rend(); ++it) {
+        VirtualJoystick* j = *it;
+        iron::Object* o = j->GetObject();
+        if (!j->IsActiveAndEnabled() || !o->rect) continue;
+        bool over = hit ? Below(hit, o) : o->ScreenRectangle().Contains(ref);
+        if (!over) continue;
+        j->BeginDrag(ref);
+        Dragged() = j;
+        return true;
+    }
+    return false;
+}
+
+void VirtualJoystick::PointerMove(glm::vec2 ref) {
+    if (VirtualJoystick* j = Dragged().get()) j->Drag(ref);
+}
+
+void VirtualJoystick::PointerUp() {
+    if (VirtualJoystick* j = Dragged().get()) j->EndDrag();
+    Dragged() = nullptr;
+}
+
+void VirtualJoystick::BeginDrag(glm::vec2 ref) {
+    iron::Object* o = GetObject();
+    // The stick's centre is the middle of its image, so a touch off-centre already steers.
+    origin_ = o->rect ? o->ScreenRectangle().Center() : ref;
+    dragging = true;
+    if (knob && !knobSaved_ && knob->rect) {
+        knobRest_ = glm::vec3(knob->rect->pos, 0);
+        knobSaved_ = true;
+    }
+    Drag(ref);
+}
+
+void VirtualJoystick::Drag(glm::vec2 ref) {
+    if (!dragging) return;
+    glm::vec2 d = ref - origin_;
+    float r = std::max(1.0f, radius);
+    if (glm::length(d) > r) d = glm::normalize(d) * r;
+    glm::vec2 axes = d / r;
+    // Screen y grows downward; pushing up walks forward.
+    iron::Input::SetAxis(axisX, axes.x);
+    iron::Input::SetAxis(axisY, -axes.y);
+    if (knob && knob->rect) knob->rect->pos = glm::vec2(knobRest_) + glm::vec2(d.x, -d.y);
+}
+
+void VirtualJoystick::EndDrag() {
+    if (!dragging) return;
+    dragging = false;
+    iron::Input::SetAxis(axisX, 0);
+    iron::Input::SetAxis(axisY, 0);
+    if (knob && knob->rect && knobSaved_) knob->rect->pos = glm::vec2(knobRest_);
+}
+
+void KeyShortcut::Update() {
+    bool down = (!key.empty() && iron::Input::GetKeyDown(key)) ||
+                (!altKey.empty() && iron::Input::GetKeyDown(altKey));
+    if (!down) return;
+    auto* button = GetComponent<iron::Button>();
+    if (button && button->Click()) ++presses;
+}
