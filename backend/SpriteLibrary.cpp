@@ -239,8 +239,8 @@ float Sword(vec2 p) {
 float Axe(vec2 p) {
     float haft = Segment(p, {0.28f, 0.88f}, {0.66f, 0.16f}, 0.04f);
     // A bearded head on the upper end of the haft.
-    float head = Polygon(p, {{0.56f, 0.14f}, {0.86f, 0.08f}, {0.9f, 0.3f}, {0.8f, 0.46f},
-                             {0.62f, 0.36f}});
+    float head =
+        Polygon(p, {{0.56f, 0.14f}, {0.86f, 0.08f}, {0.9f, 0.3f}, {0.8f, 0.46f}, {0.62f, 0.36f}});
     return Union(haft, head);
 }
 
@@ -267,8 +267,9 @@ float GreatSword(vec2 p) {
 
 float Fist(vec2 p) {
     float palm = Box(p, {0.5f, 0.56f}, {0.24f, 0.2f}, 0.08f);
-    float knuckles = Union(Union(Circle(p, {0.32f, 0.36f}, 0.09f), Circle(p, {0.48f, 0.33f}, 0.09f)),
-                           Union(Circle(p, {0.64f, 0.36f}, 0.09f), Circle(p, {0.76f, 0.45f}, 0.08f)));
+    float knuckles =
+        Union(Union(Circle(p, {0.32f, 0.36f}, 0.09f), Circle(p, {0.48f, 0.33f}, 0.09f)),
+              Union(Circle(p, {0.64f, 0.36f}, 0.09f), Circle(p, {0.76f, 0.45f}, 0.08f)));
     float thumb = Segment(p, {0.24f, 0.6f}, {0.46f, 0.5f}, 0.06f);
     return Union(Union(palm, knuckles), thumb);
 }
@@ -566,8 +567,15 @@ const std::vector<SpriteDef>& Defs() {
         {"sword", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Sword(p); }); }},
         {"bow", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Bow(p); }); }},
         {"axe", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Axe(p); }); }},
-        {"katana", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Katana(p); }); }},
-        {"great_sword", 96, 96, {0, 0, 0, 0},
+        {"katana",
+         96,
+         96,
+         {0, 0, 0, 0},
+         [](Canvas& k) { k.Fill([](vec2 p) { return Katana(p); }); }},
+        {"great_sword",
+         96,
+         96,
+         {0, 0, 0, 0},
          [](Canvas& k) { k.Fill([](vec2 p) { return GreatSword(p); }); }},
         {"fist", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Fist(p); }); }},
         {"jump", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Jump(p); }); }},

@@ -90,8 +90,8 @@ void ImmediateGui::DrawLabel(const ScreenRect& r, const std::string& text, int f
                              glm::vec4 color) {
     GuiLabels().push_back({r, text, fontSize, color});
 }
-void ImmediateGui::DrawPixelLabel(const ScreenRect& pixels, const std::string& text,
-                                  int fontSize, glm::vec4 color, TextAnchor alignment) {
+void ImmediateGui::DrawPixelLabel(const ScreenRect& pixels, const std::string& text, int fontSize,
+                                  glm::vec4 color, TextAnchor alignment) {
     GuiLabels().push_back({pixels, text, fontSize, color, alignment, true});
 }
 namespace {

@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "engine/AppConfig.h"
-#include "engine/UI.h"
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Registrar.h"
+#include "engine/UI.h"
 #include "engine/automation/Console.h"
 
 namespace ironmane::real {

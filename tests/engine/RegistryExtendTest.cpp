@@ -35,8 +35,10 @@ void ExtendKitThing() {
 IRON_REGISTER_EXTENSIONS(ExtendKitThing);
 
 void RegisterKitThing() {
-    iron::Registry::Get().Class<KitThing>("KitThing").Field("hits", &KitThing::hits).Op(
-        "Hit", &KitThing::Hit);
+    iron::Registry::Get()
+        .Class<KitThing>("KitThing")
+        .Field("hits", &KitThing::hits)
+        .Op("Hit", &KitThing::Hit);
 }
 IRON_REGISTER_CLASSES(RegisterKitThing);
 

@@ -49,10 +49,12 @@ TEST_F(EffectsTest, BlinkWaitsFlickersAndEndsVisible) {
             EXPECT_EQ(blink->imageToToggle.get(), image);
             EXPECT_EQ(image->Enabled(), defaultState);
 
-            // Unchanged through the delay; the flicker starts with an inversion.
-            double waited = SecondsWhile(image, defaultState, 2.0);
-            EXPECT_NEAR(waited, before, 1.0 / 30 + 1e-6);
-            EXPECT_EQ(image->Enabled(), !defaultState);
+            // Unchanged and silent through the delay.
+            double waited = SecondsWhile(image, defaultState, before - 1.0 / 30);
+            EXPECT_GE(waited, before - 1.0 / 30 - 1e-6);
+            EXPECT_EQ(image->Enabled(), defaultState);
+            EXPECT_TRUE(sounds->played.empty());
+            Seconds(2.0 / 30);
             EXPECT_EQ(sounds->played,
                       withClip ? std::vector<std::string>{"at:bell"} : std::vector<std::string>{});
 

@@ -43,9 +43,9 @@ struct LastEnemyCase {
 
 TEST_F(EnemyTrackingTest, TheLastEnemysDeathActsByLevel) {
     const LastEnemyCase cases[] = {
-        {0, After::Completes},       {2, After::Completes},   {5, After::Completes},
-        {6, After::ShowsTask},       {7, After::ShowsTask},   {8, After::ShowsTask},
-        {14, After::Completes},      {15, After::Nothing},    {16, After::Completes},
+        {0, After::Completes},        {2, After::Completes},  {5, After::Completes},
+        {6, After::ShowsTask},        {7, After::ShowsTask},  {8, After::ShowsTask},
+        {14, After::Completes},       {15, After::Nothing},   {16, After::Completes},
         {17, After::BringsMainEnemy}, {18, After::ShowsTask}, {19, After::Completes},
         {20, After::Completes},
     };
@@ -193,8 +193,8 @@ TEST_F(EnemyTrackingTest, AStealthVolumeWakesItsEnemyOnceAndOnlyForThePlayer) {
 TEST_F(EnemyTrackingTest, MarkersRegisterEnemiesAndCompanionsAtTheirFirstFrame) {
     StartLevel(2);
     using T = MiniMapActivator::NPCType;
-    const T kinds[] = {T::Enemy, T::Enemy,     T::Enemy, T::Enemy,   T::Enemy,
-                       T::Companion, T::Horse, T::Waypoint};
+    const T kinds[] = {T::Enemy, T::Enemy,     T::Enemy, T::Enemy,
+                       T::Enemy, T::Companion, T::Horse, T::Waypoint};
     int i = 0;
     for (T kind : kinds) {
         auto* o = Make("Npc" + std::to_string(i++), levelRoot);

@@ -44,10 +44,13 @@ TEST_F(TriggersTest, FlagsCompleteTheLevelWhenTheLastActiveOneIsTakenInAnyOrder)
     for (const auto& order : orders) {
         SCOPED_TRACE(::testing::PrintToString(order));
         iron::Engine::Reset();
+        iron::Log::Clear();
+        sounds->played.clear();
         SetUpLevel(4);
         auto* group = Make("Flags", levelRoot);
         std::vector<iron::Object*> flags;
-        for (int i = 0; i < 3; ++i) flags.push_back(Flag("Flag" + std::to_string(i), group)->GetObject());
+        for (int i = 0; i < 3; ++i)
+            flags.push_back(Flag("Flag" + std::to_string(i), group)->GetObject());
         // An inactive flag is not counted.
         Flag("Hidden", group)->GetObject()->SetActive(false);
         Frames(1);
@@ -74,7 +77,7 @@ TEST_F(TriggersTest, FlagsCompleteTheLevelWhenTheLastActiveOneIsTakenInAnyOrder)
         EXPECT_EQ(flags[order[2]]->Tag(), "Flag");
         Enter(flags[order[2]], player);
         EXPECT_NEAR(SecondsUntilCompleted(), 1.0 - 1.0 / 30, 0.1);
-        EXPECT_TRUE(LogHas("0"));
+        EXPECT_EQ(iron::Log::All().back(), "0");
     }
 }
 
@@ -109,9 +112,8 @@ struct TaskCase {
 };
 
 TEST_F(TriggersTest, ALevelTaskActsByLevel) {
-    const TaskCase cases[] = {{0, Task::Completes},  {1, Task::RemovesStage},
-                              {6, Task::Completes},  {7, Task::Completes},
-                              {8, Task::OpensStage}, {18, Task::Completes},
+    const TaskCase cases[] = {{0, Task::Completes},  {1, Task::RemovesStage}, {6, Task::Completes},
+                              {7, Task::Completes},  {8, Task::OpensStage},   {18, Task::Completes},
                               {19, Task::OpensStage}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
@@ -244,7 +246,8 @@ TEST_F(TriggersTest, TheTaskAudioRingsOnceAndOnlyInItsLevel) {
         Frames(1);
         Enter(bell, player);
         Enter(bell, player);
-        int rings = static_cast<int>(std::count(sounds->played.begin(), sounds->played.end(), "bell"));
+        int rings =
+            static_cast<int>(std::count(sounds->played.begin(), sounds->played.end(), "bell"));
         EXPECT_EQ(rings, level == 6 ? 1 : 0);
         EXPECT_EQ(bell->GetComponent<iron::BoxCollider>()->Enabled(), level != 6);
     }

@@ -12,7 +12,8 @@
 
 FPSDisplay::Layout FPSDisplay::LayoutFor(int screenWidth, int screenHeight) {
     Layout l;
-    l.rect = {0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight * 2 / 100)};
+    l.rect = {0.0f, 0.0f, static_cast<float>(screenWidth),
+              static_cast<float>(screenHeight * 2 / 100)};
     l.fontSize = screenHeight * 4 / 100;
     return l;
 }
@@ -43,8 +44,8 @@ void FPSDisplay::LateUpdate() {
     if (!visible) return;
     glm::ivec2 screen = iron::ImmediateGui::ScreenPixels();
     Layout l = LayoutFor(screen.x, screen.y);
-    iron::ImmediateGui::DrawPixelLabel(l.rect, Label(deltaTime), l.fontSize, {0.0f, 0.0f, 0.5f, 1.0f},
-                                       iron::TextAnchor::UpperCenter);
+    iron::ImmediateGui::DrawPixelLabel(l.rect, Label(deltaTime), l.fontSize,
+                                       {0.0f, 0.0f, 0.5f, 1.0f}, iron::TextAnchor::UpperCenter);
 }
 
 namespace {

@@ -12,7 +12,8 @@ namespace {
 
 EnemyManager* Tracking(const char* hook) {
     if (EnemyManager::instance) return EnemyManager::instance.get();
-    iron::Log::Write(std::string(hook) + ": there is no EnemyManager in the scene; the death is not counted");
+    iron::Log::Write(std::string(hook) +
+                     ": there is no EnemyManager in the scene; the death is not counted");
     return nullptr;
 }
 

@@ -4,10 +4,10 @@
 namespace gameplay {
 
 enum class LastEnemyRule {
-    CompleteLevel,    // the level completes 4 s later
-    ShowLastTask,     // the level's final task trigger appears and waits for the player
-    NothingFurther,   // another trigger of the level ends it
-    BringMainEnemy,   // the main enemy comes out and must die too
+    CompleteLevel,   // the level completes 4 s later
+    ShowLastTask,    // the level's final task trigger appears and waits for the player
+    NothingFurther,  // another trigger of the level ends it
+    BringMainEnemy,  // the main enemy comes out and must die too
 };
 
 struct LastEnemyRow {
@@ -17,8 +17,8 @@ struct LastEnemyRow {
 
 // Levels not listed complete.
 inline constexpr LastEnemyRow kLastEnemyRules[] = {
-    {6, LastEnemyRule::ShowLastTask},   {7, LastEnemyRule::ShowLastTask},
-    {8, LastEnemyRule::ShowLastTask},   {15, LastEnemyRule::NothingFurther},
+    {6, LastEnemyRule::ShowLastTask},    {7, LastEnemyRule::ShowLastTask},
+    {8, LastEnemyRule::ShowLastTask},    {15, LastEnemyRule::NothingFurther},
     {17, LastEnemyRule::BringMainEnemy}, {18, LastEnemyRule::ShowLastTask},
 };
 

@@ -24,8 +24,9 @@ void EnemyManager::AddCompanion(iron::Ref<iron::Object> companion) {
 }
 
 void EnemyManager::EnemyKilled(iron::Ref<iron::Object> enemy) {
-    auto it = std::find_if(currentEnemies.begin(), currentEnemies.end(),
-                           [&](const iron::Ref<iron::Object>& e) { return e.get() == enemy.get(); });
+    auto it =
+        std::find_if(currentEnemies.begin(), currentEnemies.end(),
+                     [&](const iron::Ref<iron::Object>& e) { return e.get() == enemy.get(); });
     if (it != currentEnemies.end()) currentEnemies.erase(it);
     if (!currentEnemies.empty()) return;
 

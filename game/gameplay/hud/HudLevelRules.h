@@ -41,16 +41,7 @@ inline const WeaponRow* WeaponRowFor(int level) {
 enum class Shown { Keep, On, Off };
 
 // Columns of the on-foot panel, in the order the table sets them.
-enum FootButton {
-    kCombat,
-    kCombat2,
-    kJump,
-    kZoom,
-    kMount,
-    kDisMount,
-    kJoystick,
-    kFootButtons
-};
+enum FootButton { kCombat, kCombat2, kJump, kZoom, kMount, kDisMount, kJoystick, kFootButtons };
 using FootRow = std::array<Shown, kFootButtons>;
 
 namespace foot_cells {

@@ -22,6 +22,26 @@ iron::Object* Player() {
 
 void PlayerUIManager::Awake() {
     instance = this;
+    iron::Ref<PlayerUIManager> self(this);
+    spawnedToken_ = GameStateManager::onPlayerSpawned.Subscribe([self](LevelType type) {
+        if (self) self->OnPlayerSpawned(type == LevelType::WarriorWithHorse);
+    });
+    indicatorToken_ = GameStateManager::onTimeLimitIndicator.Subscribe([self](bool on) {
+        if (self && self->Indicator) self->Indicator->SetActive(on);
+    });
+}
+
+void PlayerUIManager::OnDestroy() {
+    GameStateManager::onPlayerSpawned.Unsubscribe(spawnedToken_);
+    GameStateManager::onTimeLimitIndicator.Unsubscribe(indicatorToken_);
+}
+
+void PlayerUIManager::OnPlayerSpawned(bool horseLevel) {
+    ShowAllWeaponsButtons();
+    if (horseLevel)
+        CheckForLevelsUI();
+    else
+        HideMoutButton();
 }
 
 void PlayerUIManager::OnEnable() {
@@ -102,7 +122,7 @@ void PlayerUIManager::ShowWeaponSlot(int slot) {
 
 void PlayerUIManager::SetFootButtons(const gameplay::FootRow& row) {
     const iron::Ref<iron::Object>* buttons[gameplay::kFootButtons] = {
-        &combatButton, &combatButton2, &jumpButton,    &zoomButton,
+        &combatButton, &combatButton2,  &jumpButton,    &zoomButton,
         &mountButton,  &disMountButton, &joystickButton};
     for (int i = 0; i < gameplay::kFootButtons; ++i)
         if (row[i] != gameplay::Shown::Keep) SetActive(*buttons[i], row[i] == gameplay::Shown::On);
@@ -134,7 +154,8 @@ void PlayerUIManager::ShowBowStand() {
     SetFootButtons(gameplay::kBowStandRow);
 }
 
-// --- weapons --------------------------------------------------------------------------------------
+// --- weapons
+// --------------------------------------------------------------------------------------
 
 ItemManager* PlayerUIManager::Items() {
     if (!itemManager) {
@@ -274,17 +295,17 @@ void PlayerUIManager::Update() {
         float share = health->maxHealth > 0 ? health->currentHealth / health->maxHealth : 0.0f;
         if (healthFill) healthFill->SetFillAmount(share);
         if (healthText)
-            healthText->text = std::to_string(static_cast<int>(std::ceil(
-                                   std::max(health->currentHealth, 0.0f)))) +
-                               " / " + std::to_string(static_cast<int>(health->maxHealth));
+            healthText->text =
+                std::to_string(static_cast<int>(std::ceil(std::max(health->currentHealth, 0.0f)))) +
+                " / " + std::to_string(static_cast<int>(health->maxHealth));
     }
     bool bowInHand = currentlyEquipedWeapon == CurrentlyEquipedWeapon::Bow && bowZoomButton &&
                      bowZoomButton->ActiveSelf();
     auto* shooter = player->GetComponent<ShooterManager>();
     SetActive(arrowCounter, bowInHand && shooter);
     if (bowInHand && shooter && arrowCountText)
-        arrowCountText->text = std::to_string(shooter->arrows) + " / " +
-                               std::to_string(shooter->maxArrows);
+        arrowCountText->text =
+            std::to_string(shooter->arrows) + " / " + std::to_string(shooter->maxArrows);
 }
 
 namespace {

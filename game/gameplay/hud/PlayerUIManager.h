@@ -52,6 +52,7 @@ class PlayerUIManager : public iron::Component {
     iron::Ref<iron::Text> arrowCountText;
 
     void Awake() override;
+    void OnDestroy() override;
     void OnEnable() override;
     void Start() override;
     void Update() override;
@@ -93,8 +94,13 @@ class PlayerUIManager : public iron::Component {
     bool cameraZoomed = false;
     float zoomedDistance = 2.6f;
 
+    // The level flow's spawn: lays out the weapon buttons, then the on-foot buttons (a horse
+    // level) or hides the mount buttons (on foot).
+    void OnPlayerSpawned(bool horseLevel);
+
   private:
     float unzoomedDistance_ = -1.0f;
+    size_t spawnedToken_ = 0, indicatorToken_ = 0;
     void ShowPanel(const iron::Ref<iron::Object>& panel);
     void SetFootButtons(const gameplay::FootRow& row);
     // Activates weapon button SLOT, or says in one line that the HUD has no such slot.

@@ -10,8 +10,9 @@ void HideGameobject::HideThis() {
 
 namespace {
 void RegisterHideGameobject() {
-    iron::Registry::Get().Class<HideGameobject>("HideGameobject").Op("HideThis",
-                                                                    &HideGameobject::HideThis);
+    iron::Registry::Get()
+        .Class<HideGameobject>("HideGameobject")
+        .Op("HideThis", &HideGameobject::HideThis);
 }
 }  // namespace
 IRON_REGISTER_CLASSES(RegisterHideGameobject);

@@ -11,7 +11,8 @@ void HorseShowInfo::OnTagEnter(iron::Object&) {
 }
 
 void HorseShowInfo::OnCollisionEnter(iron::Collider& other) {
-    if (other.GetObject() && other.GetObject()->CompareTag("Player")) OnTagEnter(*other.GetObject());
+    if (other.GetObject() && other.GetObject()->CompareTag("Player"))
+        OnTagEnter(*other.GetObject());
 }
 
 namespace {

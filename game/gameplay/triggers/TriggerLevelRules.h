@@ -5,9 +5,9 @@
 namespace gameplay {
 
 enum class TaskRule {
-    CompleteLevel,       // completion 1 s later; the task stays armed
-    RemoveNextStage,     // the next-stage object and the task switch off
-    OpenNextStage,       // the next-stage object switches on, the task off
+    CompleteLevel,    // completion 1 s later; the task stays armed
+    RemoveNextStage,  // the next-stage object and the task switch off
+    OpenNextStage,    // the next-stage object switches on, the task off
 };
 enum class SecondTaskRule {
     CompleteLevel,  // completion 2 s later, then the task switches off
