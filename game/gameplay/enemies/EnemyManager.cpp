@@ -65,6 +65,9 @@ void EnemyManager::BringMainEnemy() {
                          std::to_string(gameplay::CurrentLevel()));
         return;
     }
+    // Brought once: the main enemy's own death empties the list again, and registering him anew
+    // would leave a dead enemy that the level waits for forever.
+    if (mainEnemy->ActiveSelf()) return;
     mainEnemy->SetActive(true);
     AddEnemy(mainEnemy->Child(0));
 }
