@@ -26,6 +26,8 @@ std::string StartGame(const Options& o);
 
 int RunHeadless(const Options& o);
 int RunWindowed(const Options& o);
+// The web build's run: the page's canvas, frames called by the browser (app/Web.cpp).
+int RunWeb(Options o);
 // Runs the console over a stream of lines with the given frame function; returns the exit
 // status of a script run.
 int RunConsoleLines(std::istream& in, bool interactive);

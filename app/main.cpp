@@ -101,5 +101,9 @@ int main(int argc, char** argv) {
     int exitCode = -1;
     ironmane::Options o = ironmane::ParseOptions(argc, argv, exitCode);
     if (exitCode >= 0) return exitCode;
+#if defined(__EMSCRIPTEN__)
+    return ironmane::RunWeb(o);
+#else
     return o.headless ? ironmane::RunHeadless(o) : ironmane::RunWindowed(o);
+#endif
 }

@@ -337,8 +337,13 @@ std::vector<std::pair<std::string, AudioClip>> Audio::SynthesizeAll() {
 }
 
 void Audio::PrepareClips() {
+#if defined(__EMSCRIPTEN__)
+    // No threads in the browser: Open synthesises the clips itself, once the page has its
+    // first frame.
+#else
     if (!prepared_.valid() && clips_.empty())
         prepared_ = std::async(std::launch::async, &Audio::SynthesizeAll);
+#endif
 }
 
 bool Audio::ClipsReady() const {

@@ -853,7 +853,11 @@ SpriteLibrary::SpriteLibrary() {
             }
         }
     };
+#if defined(__EMSCRIPTEN__)
+    unsigned helpers = 0;  // the browser build has no threads
+#else
     unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+#endif
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
     work();

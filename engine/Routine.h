@@ -1,8 +1,9 @@
 #pragma once
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/Coroutine.h"
 
 namespace iron {
 

@@ -8,6 +8,9 @@ IRONMANE_PACKAGES=(
   libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
+  # The web version (scripts/web-build.sh) and its browser test: the compiler, the source
+  # packages its libraries are built from, and the browser.
+  emscripten dpkg-dev tcl nodejs chromium
 )
 
 missing=()

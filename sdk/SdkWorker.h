@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,6 +12,9 @@ namespace sdk {
 
 // A network SDK's own thread. Work posted here runs on it, in order. Game code must never run
 // here: a handler called on this thread hands its work to the main thread.
+//
+// The web build has no threads: there the worker's work runs on the main thread's queue, still
+// in order and still after the call that posted it, and WaitIdle runs what is left at once.
 class SdkWorker {
   public:
     explicit SdkWorker(std::string name);
@@ -31,6 +35,14 @@ class SdkWorker {
 
   private:
     void Run();
+    // Runs one piece of posted work, keeping what it threw for TakeErrors.
+    void RunOne(std::function<void()>& work);
+#if defined(__EMSCRIPTEN__)
+    // Runs the work posted so far, on the calling thread.
+    void RunPending();
+    // Lets work handed to the main thread's queue find out that the worker has gone.
+    std::shared_ptr<SdkWorker*> self_;
+#endif
 
     std::string name_;
     std::mutex mutex_;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/CharConv.h"
+
 namespace sdk::detail {
 
 std::string Join(const std::vector<std::string>& items) {
@@ -30,7 +32,7 @@ std::string UnknownEvent(std::string_view network, const std::string& format,
 std::optional<double> ParseNumber(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    auto [ptr, ec] = iron::FromChars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
         return std::nullopt;
     }
@@ -39,7 +41,7 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 std::string FormatNumber(double value) {
     char buffer[64];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto [ptr, ec] = iron::ToChars(buffer, buffer + sizeof buffer, value);
     if (ec != std::errc()) return "0";
     return std::string(buffer, ptr);
 }

@@ -98,8 +98,13 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
     wc.resizable = true;
     wc.f11TogglesFullscreen = true;
     // The interface's sprites need no GL: they are drawn while the window and its context open.
+#if defined(__EMSCRIPTEN__)
+    constexpr std::launch kSpritePolicy = std::launch::deferred;  // no threads in the browser
+#else
+    constexpr std::launch kSpritePolicy = std::launch::async;
+#endif
     std::future<backend::SpriteLibrary> sprites =
-        std::async(std::launch::async, [] { return backend::SpriteLibrary(); });
+        std::async(kSpritePolicy, [] { return backend::SpriteLibrary(); });
     if (!window_.Open(wc)) {
         if (error) *error = std::string("the window does not open: ") + SDL_GetError();
         return false;
@@ -193,8 +198,11 @@ void GameWindow::Frame(bool forced) {
     }
     if (background_ && !forced) {
         if (sound_) sound_->Sync(true);
-        // Nothing to draw for: wake now and then for the window to come back.
+#if !defined(__EMSCRIPTEN__)
+        // Nothing to draw for: wake now and then for the window to come back. (The browser
+        // stops calling a hidden page's frames by itself.)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+#endif
         // The time away is not the game's time.
         nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : 1.0 / TargetFps();
         repace_ = true;

@@ -465,6 +465,21 @@ const std::string& KeyValueStore::Path() const {
     return path_;
 }
 
+void KeyValueStore::SetCommitListener(std::function<void()> listener) {
+    commitListener_ = std::move(listener);
+    if (!commitListener_) {
+        sqlite3_commit_hook(db_, nullptr, nullptr);
+        return;
+    }
+    sqlite3_commit_hook(
+        db_,
+        [](void* self) {
+            static_cast<KeyValueStore*>(self)->commitListener_();
+            return 0;  // never turns the commit into a rollback
+        },
+        this);
+}
+
 void KeyValueStore::RunAtomically(const std::function<void()>& writes) {
     if (batchDepth_ > 0) {
         ++batchDepth_;

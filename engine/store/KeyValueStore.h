@@ -58,6 +58,10 @@ class KeyValueStore {
     // A nested call simply joins the outer transaction.
     void RunAtomically(const std::function<void()>& writes);
 
+    // Called inside every commit to the file, just before it completes (the web build asks
+    // for a copy of the folder into the browser's storage). It must not touch the store.
+    void SetCommitListener(std::function<void()> listener);
+
     // The schema version this build writes into PRAGMA user_version.
     static constexpr int kSchemaVersion = 1;
     // The file name inside the save folder.
@@ -88,6 +92,7 @@ class KeyValueStore {
     bool batchFailed_ = false;
     // (write?, primary result code) pairs already logged, so a full disk does not flood the log.
     mutable std::set<std::pair<bool, int>> loggedFailures_;
+    std::function<void()> commitListener_;
 };
 
 }  // namespace iron

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "engine/CharConv.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
 #include "engine/automation/Console.h"
-#include "game/ads/AdsFacade.h"
 #include "game/ads/RewardRouting.h"
 
 iron::Ref<AdsManager> AdsManager::instance;
@@ -25,73 +25,6 @@ sdk::AdPlatform* Platform() {
 std::string SdkKeyFromEnvironment() {
     const char* key = std::getenv(AdsManager::kSdkKeyVariable);
     return key && *key ? std::string(key) : std::string(AdsManager::kSdkKeyPlaceholder);
-}
-
-// The level flow and the screens reach the manager only through the facade; every hook asks
-// for the live instance afresh, so a manager that has gone answers like no manager at all.
-template <class R, class F>
-R WithManager(F&& f, R otherwise) {
-    if (AdsManager* m = AdsManager::instance.get()) return f(*m);
-    return otherwise;
-}
-template <class F>
-void WithManager(F&& f) {
-    if (AdsManager* m = AdsManager::instance.get()) f(*m);
-}
-
-void PlugIntoFacade() {
-    auto& h = AdsFacade::hooks;
-    h.exists = [] { return AdsManager::instance.get() != nullptr; };
-    h.showAdmobBannerAd = [] { WithManager([](AdsManager& m) { m.ShowAdmobBannerAd(); }); };
-    h.hideAdmobBannerAd = [] { WithManager([](AdsManager& m) { m.HideAdmobBannerAd(); }); };
-    h.isVideoNetworkRewardedAvailable = [] {
-        return WithManager([](AdsManager& m) { return m.IsVideoNetworkRewardedAvailable(); },
-                           false);
-    };
-    h.showVideoNetworkRewardedVideo = [] {
-        WithManager([](AdsManager& m) { m.ShowVideoNetworkRewardedVideo(); });
-    };
-    h.isAdmobRewardedAdAvailable = [] {
-        return WithManager([](AdsManager& m) { return m.IsAdmobRewardedAdAvailable(); }, false);
-    };
-    h.showAdmobRewardedAd = [] { WithManager([](AdsManager& m) { m.ShowAdmobRewardedAd(); }); };
-    h.setRewardedVideoType = [](RewardedVideoType t) {
-        WithManager([t](AdsManager& m) { m.rewardedVideoType(t); });
-    };
-    h.getRewardedVideoType = [] {
-        return WithManager([](AdsManager& m) { return m.rewardedVideoType(); },
-                           RewardedVideoType::None);
-    };
-    h.isFacebookRewardedVideoAvailable = [] {
-        return WithManager([](AdsManager& m) { return m.IsFacebookRewardedVideoAvailable(); },
-                           false);
-    };
-    h.showFacebookRewardedVideo = [] {
-        WithManager([](AdsManager& m) { m.ShowFacebookRewardedVideo(); });
-    };
-    h.isVideoNetworkInterstitialAvailable = [] {
-        return WithManager([](AdsManager& m) { return m.IsVideoNetworkInterstitialAvailable(); },
-                           false);
-    };
-    h.showVideoNetworkInterstitial = [] {
-        WithManager([](AdsManager& m) { m.ShowVideoNetworkInterstitial(); });
-    };
-    h.isFacebookInterstitialAvailable = [] {
-        return WithManager([](AdsManager& m) { return m.IsFacebookInterstitialAvailable(); },
-                           false);
-    };
-    h.showFacebookInterstitial = [] {
-        WithManager([](AdsManager& m) { m.ShowFacebookInterstitial(); });
-    };
-    h.isAdmobInterstitialAdAvailable = [] {
-        return WithManager([](AdsManager& m) { return m.IsAdmobInterstitialAdAvailable(); }, false);
-    };
-    h.showAdmobInterstitialAd = [] {
-        WithManager([](AdsManager& m) { m.ShowAdmobInterstitialAd(); });
-    };
-    h.showApplovinInterstitial = [] {
-        WithManager([](AdsManager& m) { m.ShowApplovinInterstitial(); });
-    };
 }
 
 // Length of the UTF-8 sequence starting at s[i], or 0 when it is not a valid one.
@@ -142,7 +75,7 @@ bool ParseAmount(const std::string& text, double& out) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (*first == '+') ++first;  // from_chars takes no plus sign
-    auto [end, ec] = std::from_chars(first, last, out, std::chars_format::general);
+    auto [end, ec] = iron::FromChars(first, last, out);
     return ec == std::errc() && end == last && std::isfinite(out);
 }
 
@@ -183,7 +116,9 @@ void AdsManager::Awake() {
     engine.DontDestroyOnLoad(GetObject());
     if (!first) return;
     SDK_KEY = SdkKeyFromEnvironment();
-    PlugIntoFacade();
+    // The screens and the level flow reach this manager through the seam, for as long as it
+    // lives.
+    AdService::Use(this, this);
 }
 
 void AdsManager::Start() {

@@ -6,7 +6,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Event.h"
-#include "game/ads/RewardedVideoType.h"
+#include "game/services/AdService.h"
+#include "game/services/RewardedVideoType.h"
 #include "sdk/AdPlatform.h"
 
 // A text the game fixes itself; content and the console may read it but not set it.
@@ -26,8 +27,8 @@ struct AdTicket {
 // The game's one facade over the four ad networks. It lives on a long-lived object made at
 // start-up, keeps one ad per network and format loading, answers which ads are ready, shows
 // them on request and turns each paying signal into one call of the reward routing. It decides
-// nothing about when ads appear; the screens and the level flow do, through AdsFacade.
-class AdsManager : public iron::Component, public sdk::videonet::Listener {
+// nothing about when ads appear; the screens and the level flow do, through AdService.
+class AdsManager : public iron::Component, public sdk::videonet::Listener, public AdService {
   public:
     enum class AdMode : int32_t { TestMode = 0, LiveMode = 1 };
 
@@ -47,8 +48,8 @@ class AdsManager : public iron::Component, public sdk::videonet::Listener {
     // it was routed by (also None: the signal was honoured, nothing was owed).
     static iron::Event<RewardedVideoType> onRewardRouted;
 
-    RewardedVideoType rewardedVideoType() const { return rewardedVideoType_; }
-    void rewardedVideoType(RewardedVideoType value) { rewardedVideoType_ = value; }
+    RewardedVideoType rewardedVideoType() const override { return rewardedVideoType_; }
+    void rewardedVideoType(RewardedVideoType value) override { rewardedVideoType_ = value; }
 
     AdMode adMode = AdMode::TestMode;
     bool testMode = true;
@@ -92,17 +93,17 @@ class AdsManager : public iron::Component, public sdk::videonet::Listener {
     void HandleInitCompleteAction();
     sdk::admob::Request CreateAdRequest() const;
     void RequestAdmobBannerAd();
-    void ShowAdmobBannerAd();
-    void HideAdmobBannerAd();
+    void ShowAdmobBannerAd() override;
+    void HideAdmobBannerAd() override;
     void DestroyBannerAd();
     bool IsAdmobBannerVisible() const;
     void RequestAdmobInterstitialAd();
-    bool IsAdmobInterstitialAdAvailable();
-    void ShowAdmobInterstitialAd();
+    bool IsAdmobInterstitialAdAvailable() override;
+    void ShowAdmobInterstitialAd() override;
     void DestroyInterstitialAd();
     void RequestAdmobRewardedAd();
-    bool IsAdmobRewardedAdAvailable();
-    void ShowAdmobRewardedAd();
+    bool IsAdmobRewardedAdAvailable() override;
+    void ShowAdmobRewardedAd() override;
     void HandleRewardedAdLoaded();
     void HandleRewardedAdFailedToLoad(const std::string& message);
     void HandleRewardedAdOpening();
@@ -113,18 +114,18 @@ class AdsManager : public iron::Component, public sdk::videonet::Listener {
 
     // Facebook.
     void RequestFacebookInterstitial();
-    bool IsFacebookInterstitialAvailable();
-    void ShowFacebookInterstitial();
+    bool IsFacebookInterstitialAvailable() override;
+    void ShowFacebookInterstitial() override;
     void RequestFacebookRewardedVideo();
-    bool IsFacebookRewardedVideoAvailable();
-    void ShowFacebookRewardedVideo();
+    bool IsFacebookRewardedVideoAvailable() override;
+    void ShowFacebookRewardedVideo() override;
 
     // Video network.
     void InitVideoNetworkAds();
-    bool IsVideoNetworkInterstitialAvailable();
-    void ShowVideoNetworkInterstitial();
-    bool IsVideoNetworkRewardedAvailable();
-    void ShowVideoNetworkRewardedVideo();
+    bool IsVideoNetworkInterstitialAvailable() override;
+    void ShowVideoNetworkInterstitial() override;
+    bool IsVideoNetworkRewardedAvailable() override;
+    void ShowVideoNetworkRewardedVideo() override;
     void OnVideoNetworkAdsReady(const std::string& placementId);
     void OnVideoNetworkAdsDidError(const std::string& message);
     void OnVideoNetworkAdsDidStart(const std::string& placementId);
@@ -133,7 +134,7 @@ class AdsManager : public iron::Component, public sdk::videonet::Listener {
 
     // AppLovin.
     void InitAppLovin();
-    void ShowApplovinInterstitial();
+    void ShowApplovinInterstitial() override;
     void PreloadOrShowRewardedInterstitial();
     void ShowBanner();
     void onAppLovinEventReceived(std::string ev);

@@ -2,7 +2,6 @@
 
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
-#include "game/ads/AnalyticsFacade.h"
 #include "sdk/Analytics.h"
 
 iron::Ref<AnalyticsScript> AnalyticsScript::instance;
@@ -16,14 +15,7 @@ void AnalyticsScript::Awake() {
         engine.Destroy(GetObject());
     engine.DontDestroyOnLoad(GetObject());
     if (!first) return;
-    auto& h = AnalyticsFacade::hooks;
-    h.exists = [] { return AnalyticsScript::instance.get() != nullptr; };
-    h.addCustomEvent = [](const std::string& name, const AnalyticsFacade::Parameters& p) {
-        if (AnalyticsScript* a = AnalyticsScript::instance.get()) a->AddCustomEvent(name, p);
-    };
-    h.addFirebaseAnalytics = [](const std::string& name) {
-        if (AnalyticsScript* a = AnalyticsScript::instance.get()) a->AddFirebaseAnalytics(name);
-    };
+    AnalyticsService::Use(this, this);
 }
 
 void AnalyticsScript::Start() {

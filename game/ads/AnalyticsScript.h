@@ -3,10 +3,11 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "game/services/AnalyticsService.h"
 
 // The one facade over the two analytics services. It lives on a long-lived object from
-// start-up on; the level loader and the level outcome report through AnalyticsFacade.
-class AnalyticsScript : public iron::Component {
+// start-up on; the level loader and the level outcome report through AnalyticsService.
+class AnalyticsScript : public iron::Component, public AnalyticsService {
   public:
     static iron::Ref<AnalyticsScript> instance;
 
@@ -14,8 +15,8 @@ class AnalyticsScript : public iron::Component {
     void Start() override;
 
     // A bare event name for Firebase.
-    void AddFirebaseAnalytics(std::string EventName);
+    void AddFirebaseAnalytics(std::string EventName) override;
     // A custom event with text parameters for the engine's service.
     void AddCustomEvent(std::string EventName,
-                        const std::map<std::string, std::string>& dictionary);
+                        const std::map<std::string, std::string>& dictionary) override;
 };

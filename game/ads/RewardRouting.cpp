@@ -1,18 +1,17 @@
 #include "game/ads/RewardRouting.h"
 
-#include <typeindex>
-
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Registry.h"
+#include "game/frontend/LevelSelect.h"
+#include "game/frontend/MainMenu.h"
+#include "game/levelflow/GameStateManager.h"
 
 namespace RewardRouting {
 namespace {
+using RVT = RewardedVideoType;
 constexpr Route kRoutes[] = {
-    {RewardedVideoType::ForCashLevelSelect, "LevelSelect", "YesLevelSelectReward"},
-    {RewardedVideoType::ForCashMainMenu, "MainMenu", "YesMainMenuReward"},
-    {RewardedVideoType::ForCashDoubleReward, "GameStateManager", "DoubleTheReward"},
-    {RewardedVideoType::FOrSkipLevel, "GameStateManager", "SkipTheLevel"},
+    To<LevelSelect, &LevelSelect::YesLevelSelectReward>(RVT::ForCashLevelSelect),
+    To<MainMenu, &MainMenu::YesMainMenuReward>(RVT::ForCashMainMenu),
+    To<GameStateManager, &GameStateManager::DoubleTheReward>(RVT::ForCashDoubleReward),
+    To<GameStateManager, &GameStateManager::SkipTheLevel>(RVT::FOrSkipLevel),
 };
 }  // namespace
 
@@ -44,33 +43,7 @@ std::string PurposeName(RewardedVideoType purpose) {
 
 bool Dispatch(RewardedVideoType purpose) {
     const Route* route = RouteFor(purpose);
-    if (!route) return false;
-    const std::string what = std::string(route->receiverClass) + "." + route->operation;
-    iron::Component* receiver =
-        iron::Engine::Get().FindComponentByClass(route->receiverClass, true);
-    if (!receiver) {
-        iron::Log::Write("Rewarded video for " + PurposeName(purpose) + ": no active " +
-                         route->receiverClass + " to pay it; nothing is granted");
-        return false;
-    }
-    auto& registry = iron::Registry::Get();
-    const iron::ClassInfo* ci = registry.FindByType(std::type_index(typeid(*receiver)));
-    const iron::OperationInfo* op = ci ? registry.FindOperation(ci, route->operation, 0) : nullptr;
-    if (!op) {
-        iron::Log::Write("Rewarded video for " + PurposeName(purpose) + ": " + what +
-                         " is not a registered operation; nothing is granted");
-        return false;
-    }
-    const iron::ClassInfo* owner = iron::DeclaringClass(ci, op);
-    try {
-        iron::LiveContext ctx;
-        op->invoke(owner->castComponent(receiver), {}, ctx);
-    } catch (const iron::FieldError& e) {
-        iron::Log::Write("Rewarded video for " + PurposeName(purpose) + ": " + what +
-                         " failed: " + e.what());
-        return false;
-    }
-    return true;
+    return route && route->pay(purpose);
 }
 
 }  // namespace RewardRouting

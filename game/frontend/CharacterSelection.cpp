@@ -6,11 +6,11 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Registrar.h"
-#include "game/ads/AdsFacade.h"
 #include "game/frontend/DragMouseOrbit.h"
 #include "game/frontend/MenuSupport.h"
 #include "game/frontend/TopBarScript.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/services/AdService.h"
 
 namespace {
 constexpr int kOwned = 3;
@@ -199,10 +199,11 @@ void CharacterSelection::HideGesture() {
 
 void CharacterSelection::GetFreeCoins() {
     menu::PlayClick(buttonAudioSource);
-    if (AdsFacade::IsFacebookRewardedVideoAvailable()) {
+    AdService* ads = AdService::Current();
+    if (ads && ads->IsFacebookRewardedVideoAvailable()) {
         // No purpose of its own: the video pays as the purpose last set says.
-        AdsFacade::ShowFacebookRewardedVideo();
-    } else if (AdsFacade::IsVideoNetworkInterstitialAvailable()) {
+        ads->ShowFacebookRewardedVideo();
+    } else if (ads && ads->IsVideoNetworkInterstitialAvailable()) {
         // The video network's default placement is not a rewarded one; nothing to offer.
     } else {
         NoCharacterSelectionReward();

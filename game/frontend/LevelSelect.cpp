@@ -5,13 +5,13 @@
 #include "engine/Log.h"
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
-#include "game/ads/AdsFacade.h"
 #include "game/frontend/CharacterSelection.h"
 #include "game/frontend/LevelPaging.h"
 #include "game/frontend/MenuSupport.h"
 #include "game/frontend/TopBarScript.h"
 #include "game/levelflow/LevelObjective.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/services/AdService.h"
 
 void LevelSelect::OnEnable() {
     RefreshTopBar();
@@ -145,12 +145,13 @@ void LevelSelect::CharacterSelection() {
 
 void LevelSelect::GetFreeCoins() {
     menu::PlayClick(buttonAudioSource);
-    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
-        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashLevelSelect);
-        AdsFacade::ShowVideoNetworkRewardedVideo();
-    } else if (AdsFacade::IsAdmobRewardedAdAvailable()) {
-        AdsFacade::ShowAdmobRewardedAd();
-        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashLevelSelect);
+    AdService* ads = AdService::Current();
+    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
+        ads->rewardedVideoType(RewardedVideoType::ForCashLevelSelect);
+        ads->ShowVideoNetworkRewardedVideo();
+    } else if (ads && ads->IsAdmobRewardedAdAvailable()) {
+        ads->ShowAdmobRewardedAd();
+        ads->rewardedVideoType(RewardedVideoType::ForCashLevelSelect);
     } else {
         NoLevelSelectReward();
     }
@@ -171,7 +172,7 @@ void LevelSelect::ShowAdsOnBackButton() {
 }
 
 void LevelSelect::AdsOnBackButton() {
-    AdsFacade::ShowAdmobInterstitialAd();
+    if (AdService* ads = AdService::Current()) ads->ShowAdmobInterstitialAd();
 }
 
 static void RegisterLevelSelect() {

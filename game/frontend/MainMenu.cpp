@@ -3,11 +3,11 @@
 #include "engine/Device.h"
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
-#include "game/ads/AdsFacade.h"
 #include "game/frontend/MenuSupport.h"
 #include "game/frontend/Settings.h"
 #include "game/frontend/TopBarScript.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/services/AdService.h"
 
 void MainMenu::OnEnable() {
     // A return from a level lands on level selection.
@@ -40,9 +40,10 @@ void MainMenu::CharacterSelection() {
 
 void MainMenu::GetFreeCoins() {
     menu::PlayClick(buttonAudioSource);
-    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
-        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashMainMenu);
-        AdsFacade::ShowVideoNetworkRewardedVideo();
+    AdService* ads = AdService::Current();
+    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
+        ads->rewardedVideoType(RewardedVideoType::ForCashMainMenu);
+        ads->ShowVideoNetworkRewardedVideo();
     } else {
         NoMainMenuReward();
     }

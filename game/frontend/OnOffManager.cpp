@@ -2,11 +2,11 @@
 
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
-#include "game/ads/AdsFacade.h"
 #include "game/frontend/MenuSupport.h"
+#include "game/services/AdService.h"
 
 void OnOffManager::Start() {
-    AdsFacade::HideAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
 }
 
 void OnOffManager::SetFasle(iron::Ref<iron::Object> g) {

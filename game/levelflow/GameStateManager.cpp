@@ -6,11 +6,11 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Registrar.h"
-#include "game/ads/AdsFacade.h"
-#include "game/ads/AnalyticsFacade.h"
 #include "game/levelflow/CompanionIns.h"
 #include "game/levelflow/LevelManager.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/services/AdService.h"
+#include "game/services/AnalyticsService.h"
 #include "kits/character/ThirdPersonCamera.h"
 
 using P = PlayerPrefsManager;
@@ -45,7 +45,7 @@ std::string TwoDigits(float value) {
 
 // Reports a level milestone with the level counted from 1, as the players see it.
 void ReportLevel(const std::string& name) {
-    AnalyticsFacade::ReportLevelEvent(name, WrapAdd(P::GetCurrentLevelOfStoryOne(), 1));
+    ReportLevelEvent(name, WrapAdd(P::GetCurrentLevelOfStoryOne(), 1));
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ void GameStateManager::OkButton() {
         SpawnPlayer();
     }
     onGameStart.Raise();
-    AdsFacade::ShowAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->ShowAdmobBannerAd();
 }
 
 // --- spawning ---------------------------------------------------------------------------------
@@ -264,7 +264,7 @@ void GameStateManager::TimeDown() {
 
 void GameStateManager::PauseGame() {
     isGameRunning = false;
-    AdsFacade::HideAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
     Activate(gamePauseScreen, true);
     iron::Time().timeScale = 0.0f;
 }
@@ -390,7 +390,7 @@ void GameStateManager::LevelCompleted() {
     timeCheck = false;
     if (bgMusicAudioSource) bgMusicAudioSource->SetVolume(0.0f);
     isGameRunning = false;
-    AdsFacade::HideAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
 
     if (P::GetRateGame() != 3 && rateScreenCounter % 2 == 0) Activate(gameRateScreen, true);
     rateScreenCounter = WrapAdd(rateScreenCounter, 1);
@@ -424,7 +424,7 @@ void GameStateManager::LevelFailed() {
     timeCheck = false;
     if (bgMusicAudioSource) bgMusicAudioSource->SetVolume(0.0f);
     isGameRunning = false;
-    AdsFacade::HideAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
     ReportLevel("level_fail");
     Activate(levelFailScreen, true);
     Activate(miniMapObject, false);
@@ -435,7 +435,7 @@ void GameStateManager::LevelFailed() {
 void GameStateManager::TimeFailed() {
     iron::Time().timeScale = 1.0f;
     timeCheck = false;
-    AdsFacade::HideAdmobBannerAd();
+    if (AdService* ads = AdService::Current()) ads->HideAdmobBannerAd();
     Activate(levelFailScreen, true);
     Activate(miniMapObject, false);
     if (timesUpText) {
@@ -448,12 +448,13 @@ void GameStateManager::TimeFailed() {
 // --- rewarded videos --------------------------------------------------------------------------
 
 void GameStateManager::DoubleRewardVideo() {
-    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
-        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashDoubleReward);
-        AdsFacade::ShowVideoNetworkRewardedVideo();
-    } else if (AdsFacade::IsAdmobRewardedAdAvailable()) {
-        AdsFacade::ShowAdmobRewardedAd();
-        AdsFacade::SetRewardedVideoType(RewardedVideoType::ForCashDoubleReward);
+    AdService* ads = AdService::Current();
+    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
+        ads->rewardedVideoType(RewardedVideoType::ForCashDoubleReward);
+        ads->ShowVideoNetworkRewardedVideo();
+    } else if (ads && ads->IsAdmobRewardedAdAvailable()) {
+        ads->ShowAdmobRewardedAd();
+        ads->rewardedVideoType(RewardedVideoType::ForCashDoubleReward);
     } else if (infoDialoge) {
         infoDialoge->ShowInformation("Video Failed to load", doubleReward);
     }
@@ -468,15 +469,16 @@ void GameStateManager::DoubleTheReward() {
 }
 
 void GameStateManager::SkipLevelWatchVideo() {
-    if (AdsFacade::IsVideoNetworkRewardedAvailable()) {
-        AdsFacade::ShowVideoNetworkRewardedVideo();
-    } else if (AdsFacade::IsAdmobRewardedAdAvailable()) {
-        AdsFacade::ShowAdmobRewardedAd();
+    AdService* ads = AdService::Current();
+    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
+        ads->ShowVideoNetworkRewardedVideo();
+    } else if (ads && ads->IsAdmobRewardedAdAvailable()) {
+        ads->ShowAdmobRewardedAd();
     } else {
         if (infoDialoge) infoDialoge->ShowInformation("Rewarded video can not loaded", skipLevel);
         return;
     }
-    AdsFacade::SetRewardedVideoType(RewardedVideoType::FOrSkipLevel);
+    ads->rewardedVideoType(RewardedVideoType::FOrSkipLevel);
 }
 
 void GameStateManager::SkipTheLevel() {
@@ -535,34 +537,35 @@ void GameStateManager::RetryButton() {
 }
 
 void GameStateManager::DisplayAds() {
-    if (!AdsFacade::Exists()) return;
-    auto videoNetworkInterstitial = [] {
-        AdsFacade::SetRewardedVideoType(RewardedVideoType::None);
-        AdsFacade::ShowVideoNetworkInterstitial();
+    AdService* ads = AdService::Current();
+    if (!ads) return;
+    auto videoNetworkInterstitial = [ads] {
+        ads->rewardedVideoType(RewardedVideoType::None);
+        ads->ShowVideoNetworkInterstitial();
     };
     switch (adsCounter) {
         case 0:
             adsCounter = 1;
-            if (AdsFacade::IsVideoNetworkInterstitialAvailable())
+            if (ads->IsVideoNetworkInterstitialAvailable())
                 videoNetworkInterstitial();
-            else if (AdsFacade::IsFacebookInterstitialAvailable())
-                AdsFacade::ShowFacebookInterstitial();
+            else if (ads->IsFacebookInterstitialAvailable())
+                ads->ShowFacebookInterstitial();
             break;
         case 1:
             adsCounter = 2;
-            if (AdsFacade::IsFacebookInterstitialAvailable())
-                AdsFacade::ShowFacebookInterstitial();
-            else if (AdsFacade::IsAdmobInterstitialAdAvailable())
-                AdsFacade::ShowAdmobInterstitialAd();
+            if (ads->IsFacebookInterstitialAvailable())
+                ads->ShowFacebookInterstitial();
+            else if (ads->IsAdmobInterstitialAdAvailable())
+                ads->ShowAdmobInterstitialAd();
             break;
         case 2:
             adsCounter = 0;
-            if (AdsFacade::IsAdmobInterstitialAdAvailable())
-                AdsFacade::ShowAdmobInterstitialAd();
-            else if (AdsFacade::IsVideoNetworkInterstitialAvailable())
+            if (ads->IsAdmobInterstitialAdAvailable())
+                ads->ShowAdmobInterstitialAd();
+            else if (ads->IsVideoNetworkInterstitialAvailable())
                 videoNetworkInterstitial();
             else
-                AdsFacade::ShowApplovinInterstitial();
+                ads->ShowApplovinInterstitial();
             break;
         default:
             break;

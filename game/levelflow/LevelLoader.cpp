@@ -2,8 +2,8 @@
 
 #include "engine/Log.h"
 #include "engine/Registrar.h"
-#include "game/ads/AnalyticsFacade.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/services/AnalyticsService.h"
 
 using P = PlayerPrefsManager;
 
@@ -41,7 +41,7 @@ void LevelLoader::Start() {
         }
     }
     int shown = static_cast<int>(static_cast<uint32_t>(P::GetCurrentLevelOfStoryOne()) + 1u);
-    AnalyticsFacade::ReportLevelEvent("level_start", shown);
+    ReportLevelEvent("level_start", shown);
 }
 
 static void RegisterLevelLoader() {

@@ -72,8 +72,8 @@ class SwimAction : public iron::Component {
   public:
     bool isSwimming = false;
     float swimSpeedFactor = 0.5f;
-    float wadeDepth = 1.1f;    // water shallower than this is walked through
-    float floatDepth = 1.3f;   // the feet below the surface while swimming
+    float wadeDepth = 1.1f;   // water shallower than this is walked through
+    float floatDepth = 1.3f;  // the feet below the surface while swimming
     iron::ActionList onStartSwim;
     iron::ActionList onEndSwim;
     iron::Event<SwimAction&> startSwim;

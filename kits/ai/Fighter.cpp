@@ -68,7 +68,8 @@ std::vector<glm::vec3> FindPath(const glm::vec3& a, const glm::vec3& b, const mo
     using Item = std::pair<float, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
     auto guess = [&](int i) {
-        float dx = static_cast<float>(i % nx - goal % nx), dz = static_cast<float>(i / nx - goal / nx);
+        float dx = static_cast<float>(i % nx - goal % nx),
+              dz = static_cast<float>(i / nx - goal / nx);
         return std::sqrt(dx * dx + dz * dz);
     };
     cost[static_cast<size_t>(start)] = 0;
@@ -142,7 +143,8 @@ float Fighter::Approach(iron::Object* self, const glm::vec3& target, float speed
     }
     glm::vec3 aim = target;
     if (!clear) {
-        bool stale = path.empty() || now - plannedAt > 1.5 || motion::FlatDistance(goal, target) > 1.5f;
+        bool stale =
+            path.empty() || now - plannedAt > 1.5 || motion::FlatDistance(goal, target) > 1.5f;
         if (stale) {
             path = nav::FindPath(p, target, body, self);
             next = 0;
@@ -181,7 +183,8 @@ bool Fighter::SwingDue() {
 }
 
 bool Fighter::LineOfSight(const iron::Object* a, const iron::Object* b) {
-    glm::vec3 from = a->Position() + glm::vec3(0, 1.4f, 0), to = b->Position() + glm::vec3(0, 1.2f, 0);
+    glm::vec3 from = a->Position() + glm::vec3(0, 1.4f, 0),
+              to = b->Position() + glm::vec3(0, 1.2f, 0);
     for (iron::Collider* c : iron::Engine::Get().Colliders()) {
         if (!motion::Solid(c, a) || motion::OnCharacter(c)) continue;
         glm::vec3 d = to - from;
@@ -218,8 +221,10 @@ void Fighter::Animate(iron::Object* self, float speedFraction, float swingLength
     pose.stride = stride;
     pose.speed = speedFraction;
     double since = iron::Time().time - swingStart;
-    if (swingLength > 0 && since >= 0 && since < swingLength) pose.swing = static_cast<float>(since / swingLength);
+    if (swingLength > 0 && since >= 0 && since < swingLength)
+        pose.swing = static_cast<float>(since / swingLength);
     if (h && h->lastHitTime >= 0)
-        pose.flinch = std::max(0.0f, static_cast<float>(1.0 - (iron::Time().time - h->lastHitTime) / 0.35));
+        pose.flinch =
+            std::max(0.0f, static_cast<float>(1.0 - (iron::Time().time - h->lastHitTime) / 0.35));
     limbs.Apply(pose);
 }

@@ -77,7 +77,8 @@ void Limbs::Apply(const Pose& p) {
         // Bow arm straight out in front, string hand pulled back to the chin and let go.
         arms[0] = -85.0f;
         armSide[0] = 0;
-        float pull = p.draw < 0.85f ? Smooth(p.draw / 0.85f) : 1.0f - Smooth((p.draw - 0.85f) / 0.15f);
+        float pull =
+            p.draw < 0.85f ? Smooth(p.draw / 0.85f) : 1.0f - Smooth((p.draw - 0.85f) / 0.15f);
         arms[1] = -85.0f + 10.0f * pull;
         armSide[1] = -35.0f * pull;
     } else if (p.swing >= 0) {
@@ -98,7 +99,8 @@ void Limbs::Apply(const Pose& p) {
     set(ArmR, AboutZ(armSide[1]) * AboutX(arms[1]));
     float lean = p.flinch * -14.0f + (p.swimming ? 25.0f : 0.0f);
     if (iron::Object* b = part[BodyPart].get()) b->localRotation = AboutX(lean) * rest[BodyPart];
-    if (iron::Object* h = part[HeadPart].get()) h->localRotation = AboutX(lean * 0.5f) * rest[HeadPart];
+    if (iron::Object* h = part[HeadPart].get())
+        h->localRotation = AboutX(lean * 0.5f) * rest[HeadPart];
 }
 
 }  // namespace rig

@@ -192,7 +192,11 @@ void ThirdPersonController::Update() {
                 (runHeld_ || iron::Input::GetAxis("Run") > 0.5f || iron::Input::GetKey("Shift"));
     float speed = isRunning ? runSpeed : moveSpeed;
     auto* swim = GetComponent<SwimAction>();
-    if (swim && swim->isSwimming) speed *= swim->swimSpeedFactor;
+    if (swim && swim->isSwimming) {
+        speed *= swim->swimSpeedFactor;
+        // A swimmer pulls itself up onto a bank as high as the water is deep.
+        body.stepHeight = std::max(stepHeight, swim->floatDepth + 0.3f);
+    }
     if (now < staggerUntil_) speed *= 0.25f;
     auto* shooter = GetComponent<ShooterManager>();
     bool aiming = shooter && shooter->IsAiming();

@@ -156,8 +156,8 @@ void Arrow::Update() {
     float best = len;
     for (iron::Collider* c : iron::Engine::Get().Colliders()) {
         if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
-        if (shooter && c->GetObject()->GetComponentInParent<Health>() ==
-                           shooter->GetComponent<Health>() &&
+        if (shooter &&
+            c->GetObject()->GetComponentInParent<Health>() == shooter->GetComponent<Health>() &&
             shooter->GetComponent<Health>())
             continue;
         float t = c->Raycast(from, dir, best);

@@ -16,7 +16,6 @@ float AfterBlock(const Health& target, const glm::vec3& from, float damage);
 // inside the ARC (whole degrees) in front of ATTACKER. Each is hit once; returns how many.
 int StrikeArc(iron::Object* attacker, int team, float reach, float arcDegrees, float damage);
 // Whether TARGET stands within REACH and inside ARC in front of ATTACKER.
-bool InArc(const iron::Object* attacker, const iron::Object* target, float reach,
-           float arcDegrees);
+bool InArc(const iron::Object* attacker, const iron::Object* target, float reach, float arcDegrees);
 
 }  // namespace combat

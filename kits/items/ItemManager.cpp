@@ -83,7 +83,8 @@ const std::vector<ItemEntry>& ItemList::Defaults() {
         v.push_back(melee("short sword", 20, 1.7f, 100, 0.55f, {0.06f, 0.8f, 0.1f}, steel));
         v.push_back(melee("spear", 24, 2.6f, 40, 0.75f, {0.05f, 1.6f, 0.05f}, wood));
         v.push_back(melee("mace", 26, 1.6f, 90, 0.8f, {0.1f, 0.8f, 0.1f}, steel));
-        ItemEntry shield = melee("shield", 0, 0, 0, 1, {0.6f, 0.04f, 0.6f}, {0.54f, 0.17f, 0.17f, 1});
+        ItemEntry shield =
+            melee("shield", 0, 0, 0, 1, {0.6f, 0.04f, 0.6f}, {0.54f, 0.17f, 0.17f, 1});
         shield.kind = "shield";
         shield.mesh = "cylinder";
         shield.blockFraction = 0.7f;
@@ -120,7 +121,8 @@ int ItemManager::CurrentItem(int area) const {
 
 const ItemEntry* ItemManager::Equipped(int area) const {
     int i = CurrentItem(area);
-    return i >= 0 && static_cast<size_t>(i) < items.size() ? &items[static_cast<size_t>(i)] : nullptr;
+    return i >= 0 && static_cast<size_t>(i) < items.size() ? &items[static_cast<size_t>(i)]
+                                                           : nullptr;
 }
 
 bool ItemManager::HasBow() const {

@@ -48,14 +48,14 @@ class ItemManager : public iron::Component {
   public:
     static constexpr int kAreas = 2;
 
-    std::vector<ItemEntry> items;        // empty in content: taken from itemList
-    iron::AssetRef<ItemList> itemList;   // usually "ItemList"
-    std::string handBone = "ArmR";       // child that carries area 0's model
-    std::string offHandBone = "ArmL";    // child that carries area 1's model
+    std::vector<ItemEntry> items;       // empty in content: taken from itemList
+    iron::AssetRef<ItemList> itemList;  // usually "ItemList"
+    std::string handBone = "ArmR";      // child that carries area 0's model
+    std::string offHandBone = "ArmL";   // child that carries area 1's model
     // Children the template draws as fixed gear (a sword at the belt); hidden while the manager
     // decides what is in hand.
     std::vector<std::string> hideChildren;
-    float equipTime = 0.35f;             // the drawing motion when it is not skipped
+    float equipTime = 0.35f;  // the drawing motion when it is not skipped
     // Fists: what a swing with nothing in area 0 does.
     float unarmedDamage = 5.0f;
     float unarmedReach = 1.3f;

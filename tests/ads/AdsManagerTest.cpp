@@ -357,7 +357,7 @@ TEST_F(AdsTest, AnEventAfterTheManagerHasGoneReachesNothing) {
     Frames(1);
     EXPECT_TRUE(Logged("AdViewTest was destroyed!"));
     EXPECT_FALSE(AdsManager::instance);
-    EXPECT_FALSE(AdsFacade::Exists());
+    EXPECT_EQ(AdService::Current(), nullptr);
     // The shown AdMob ad still reports; nobody is there to hear it.
     Ads("admob rewarded reward 1 coins");
     Ads("videonet rewardedVideo finish Finished");

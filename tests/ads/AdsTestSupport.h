@@ -19,10 +19,8 @@
 #include "engine/automation/Console.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/Prefs.h"
-#include "game/ads/AdsFacade.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsServices.h"
-#include "game/ads/AnalyticsFacade.h"
 #include "game/ads/AnalyticsScript.h"
 #include "game/progress/PlayerPrefsManager.h"
 #include "sdk/AdPlatform.h"
@@ -93,8 +91,8 @@ class AdsTest : public ::testing::Test {
         AdsManager::instance = nullptr;
         AdsManager::onRewardRouted.Clear();
         AnalyticsScript::instance = nullptr;
-        AdsFacade::Reset();
-        AnalyticsFacade::Reset();
+        AdService::Use(nullptr);
+        AnalyticsService::Use(nullptr);
         unsetenv(AdsManager::kSdkKeyVariable);
         NewPlatform(Scripted());
         analytics = std::make_unique<sdk::Analytics>(sdk::AnalyticsSettings{});
@@ -111,8 +109,8 @@ class AdsTest : public ::testing::Test {
         sdk::AdPlatform::SetCurrent(nullptr);
         sdk::Analytics::SetCurrent(nullptr);
         AdsManager::onRewardRouted.Clear();
-        AdsFacade::Reset();
-        AnalyticsFacade::Reset();
+        AdService::Use(nullptr);
+        AnalyticsService::Use(nullptr);
         unsetenv(AdsManager::kSdkKeyVariable);
         iron::Prefs::Use(nullptr);
     }

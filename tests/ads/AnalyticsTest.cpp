@@ -51,29 +51,30 @@ TEST_F(AnalyticsTest, LevelMilestonesGoToBothServicesCustomEventFirst) {
          R"({"service":"firebase","name":"level_complete_20"}])"},
     };
     for (const auto& c : cases) {
-        AnalyticsFacade::ReportLevelEvent(c.name, c.level);
+        ReportLevelEvent(c.name, c.level);
         EXPECT_EQ(Taken(), c.sent) << c.name;
     }
     EXPECT_EQ(Console("analytics"), "[]");
-    AnalyticsFacade::AddFirebaseAnalytics("custom");
+    ASSERT_NE(AnalyticsService::Current(), nullptr);
+    AnalyticsService::Current()->AddFirebaseAnalytics("custom");
     EXPECT_EQ(Console("analytics"), R"([{"service":"firebase","name":"custom"}])");
 }
 
 TEST_F(AnalyticsTest, WithoutTheFacadeOrTheServicesNothingIsReportedAndNothingBreaks) {
-    AnalyticsFacade::ReportLevelEvent("level_start", 1);
+    ReportLevelEvent("level_start", 1);
     EXPECT_EQ(Taken(), "[]");
     AnalyticsScript* script = SpawnScript("Analytics");
     Frames(1);
     Taken();
     sdk::Analytics::SetCurrent(nullptr);
-    AnalyticsFacade::ReportLevelEvent("level_fail", 2);
+    ReportLevelEvent("level_fail", 2);
     script->AddCustomEvent("", {});
     EXPECT_EQ(Console("analytics"), "error: the analytics services are not running");
     sdk::Analytics::SetCurrent(analytics.get());
     iron::Engine::Get().Destroy(script->GetObject());
     Frames(1);
-    EXPECT_FALSE(AnalyticsFacade::Exists());
-    AnalyticsFacade::ReportLevelEvent("level_complete", 3);
+    EXPECT_EQ(AnalyticsService::Current(), nullptr);
+    ReportLevelEvent("level_complete", 3);
     EXPECT_EQ(Taken(), "[]");
 }
 

@@ -1,6 +1,6 @@
 // A network's paying signal reaches the screen that asked for the video, through the one
 // purpose the manager holds, once per shown ad; and the level flow's and screens' calls reach
-// the manager through the facade.
+// the manager through AdService.
 #include <functional>
 
 #include "AdsTestSupport.h"
@@ -198,43 +198,41 @@ TEST_F(RoutingTest, APurposeStaysSetSoALaterVideoWithoutOneReusesIt) {
     EXPECT_EQ(CashGained(), 200);
 }
 
-TEST(RewardRoutes, EachPayingPurposeNamesAReceiverAndItsRegisteredOperation) {
-    iron::Registrar::RunAll();
+TEST(RewardRoutes, EachPayingPurposeReachesItsReceiversPayingOperation) {
+    using RewardRouting::PayFirstActive;
+    using Pay = bool (*)(RewardedVideoType);
     struct Expect {
         RVT purpose;
-        const char* cls;
-        const char* op;
+        Pay pay;
     };
-    const Expect routes[] = {{RVT::ForCashLevelSelect, "LevelSelect", "YesLevelSelectReward"},
-                             {RVT::ForCashMainMenu, "MainMenu", "YesMainMenuReward"},
-                             {RVT::ForCashDoubleReward, "GameStateManager", "DoubleTheReward"},
-                             {RVT::FOrSkipLevel, "GameStateManager", "SkipTheLevel"}};
+    const Expect routes[] = {
+        {RVT::ForCashLevelSelect, &PayFirstActive<LevelSelect, &LevelSelect::YesLevelSelectReward>},
+        {RVT::ForCashMainMenu, &PayFirstActive<MainMenu, &MainMenu::YesMainMenuReward>},
+        {RVT::ForCashDoubleReward,
+         &PayFirstActive<GameStateManager, &GameStateManager::DoubleTheReward>},
+        {RVT::FOrSkipLevel, &PayFirstActive<GameStateManager, &GameStateManager::SkipTheLevel>}};
     for (const auto& e : routes) {
         const RewardRouting::Route* r = RewardRouting::RouteFor(e.purpose);
-        ASSERT_NE(r, nullptr) << e.cls;
-        EXPECT_STREQ(r->receiverClass, e.cls);
-        EXPECT_STREQ(r->operation, e.op);
-        const auto* ci = iron::Registry::Get().Find(e.cls);
-        ASSERT_NE(ci, nullptr) << e.cls;
-        EXPECT_NE(iron::Registry::Get().FindOperation(ci, e.op, 0), nullptr) << e.op;
+        ASSERT_NE(r, nullptr) << RewardRouting::PurposeName(e.purpose);
+        EXPECT_EQ(r->pay, e.pay) << RewardRouting::PurposeName(e.purpose);
     }
     for (RVT none : {RVT::None, RVT::ForGrenade, RVT::ForHealthKit})
         EXPECT_EQ(RewardRouting::RouteFor(none), nullptr);
 }
 
-// --- the facade, as the level flow and the screens use it -------------------------------------
+// --- the seam, as the level flow and the screens use it ---------------------------------------
 
-TEST_F(RoutingTest, TheFacadeReachesTheLiveManagerAndAnswersLikeNoManagerOnceItHasGone) {
-    ASSERT_TRUE(AdsFacade::Exists());
-    AdsFacade::SetRewardedVideoType(RVT::FOrSkipLevel);
+TEST_F(RoutingTest, TheSeamReachesTheLiveManagerAndAnswersLikeNoManagerOnceItHasGone) {
+    AdService* ads = AdService::Current();
+    ASSERT_EQ(ads, static_cast<AdService*>(m));
+    ads->rewardedVideoType(RVT::FOrSkipLevel);
     EXPECT_EQ(m->rewardedVideoType(), RVT::FOrSkipLevel);
-    EXPECT_EQ(AdsFacade::GetRewardedVideoType(), RVT::FOrSkipLevel);
-    EXPECT_TRUE(AdsFacade::IsAdmobRewardedAdAvailable());
+    EXPECT_TRUE(ads->IsAdmobRewardedAdAvailable());
     Ads("admob banner loaded");
     Frames(1);
-    AdsFacade::HideAdmobBannerAd();
+    ads->HideAdmobBannerAd();
     EXPECT_FALSE(m->IsAdmobBannerVisible());
-    AdsFacade::ShowAdmobBannerAd();
+    ads->ShowAdmobBannerAd();
     EXPECT_TRUE(m->IsAdmobBannerVisible());
 
     // The level selection's back control: shown without a readiness test, the next requested.
@@ -244,10 +242,9 @@ TEST_F(RoutingTest, TheFacadeReachesTheLiveManagerAndAnswersLikeNoManagerOnceItH
 
     iron::Engine::Get().Destroy(m->GetObject());
     Frames(1);
-    EXPECT_FALSE(AdsFacade::Exists());
-    EXPECT_FALSE(AdsFacade::IsAdmobRewardedAdAvailable());
-    EXPECT_EQ(AdsFacade::GetRewardedVideoType(), RVT::None);
-    AdsFacade::ShowAdmobBannerAd();  // nothing to reach; must not crash
+    EXPECT_EQ(AdService::Current(), nullptr);
+    levels->ShowAdsOnBackButton();  // nothing to reach; must not crash
+    level->DisplayAds();
 }
 
 TEST_F(RoutingTest, TheLevelSelectionBackButtonBeforeAdMobHasInitialisedDoesNothing) {

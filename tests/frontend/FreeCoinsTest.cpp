@@ -8,6 +8,7 @@
 #include "game/frontend/LevelSelect.h"
 #include "game/frontend/MainMenu.h"
 #include "game/widgets/InfoDialoge.h"
+#include "tests/fakes/FakeAdService.h"
 #include "tests/frontend/FrontendTestSupport.h"
 
 namespace {
@@ -18,19 +19,6 @@ class FreeCoinsTest : public FrontendTest {
   protected:
     void SetUp() override {
         FrontendTest::SetUp();
-        auto& h = AdsFacade::hooks;
-        h.exists = [this] { return managerExists; };
-        h.isVideoNetworkRewardedAvailable = [this] { return videoNetReady; };
-        h.isAdmobRewardedAdAvailable = [this] { return admobReady; };
-        h.isFacebookRewardedVideoAvailable = [this] { return facebookReady; };
-        h.isVideoNetworkInterstitialAvailable = [this] { return videoNetDefaultReady; };
-        h.showVideoNetworkRewardedVideo = [this] { calls.push_back("show videonet"); };
-        h.showAdmobRewardedAd = [this] { calls.push_back("show admob"); };
-        h.showFacebookRewardedVideo = [this] { calls.push_back("show facebook"); };
-        h.setRewardedVideoType = [this](RewardedVideoType t) {
-            calls.push_back("purpose " + std::to_string(static_cast<int>(t)));
-        };
-
         iron::Object* dialog = Active("InfoDialog");
         info = dialog->AddComponent<InfoDialoge>();
         info->infoDialogeMenu = Inactive("Panel", dialog);
@@ -40,9 +28,7 @@ class FreeCoinsTest : public FrontendTest {
         return info->infoDialogeMenu->ActiveSelf() ? info->infoText->text : std::string();
     }
 
-    bool managerExists = true, videoNetReady = false, admobReady = false, facebookReady = false,
-         videoNetDefaultReady = false;
-    std::vector<std::string> calls;
+    fakes::FakeAds ads;
     InfoDialoge* info = nullptr;
 };
 
@@ -55,52 +41,59 @@ struct Case {
     std::string message;
 };
 
+// The case's ads: a manager with these videos ready, or none at all.
+void Arrange(fakes::FakeAds& ads, const Case& c) {
+    ads.videoNetworkRewarded = c.videoNet, ads.admobRewarded = c.admob;
+    ads.facebookRewarded = c.facebook, ads.videoNetworkInterstitial = c.videoNetDefault;
+    ads.calls.clear();
+    if (c.manager)
+        ads.Install();
+    else
+        AdService::Use(nullptr);
+}
+
 TEST_F(FreeCoinsTest, LevelSelectionTriesTheVideoNetworkThenAdMob) {
     const std::vector<Case> cases = {
         // The purpose goes before the video network's show and after AdMob's.
-        {"video network", true, true, true, false, false, {"purpose 1", "show videonet"}, ""},
-        {"AdMob", true, false, true, false, false, {"show admob", "purpose 1"}, ""},
+        {"video network", true, true, true, false, false, {"purpose 1", "videonet rewarded"}, ""},
+        {"AdMob", true, false, true, false, false, {"admob rewarded", "purpose 1"}, ""},
         {"nothing ready", true, false, false, true, true, {}, kNoVideo},
         {"no ads manager", false, true, true, true, true, {}, kNoVideo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        managerExists = c.manager, videoNetReady = c.videoNet, admobReady = c.admob;
-        facebookReady = c.facebook, videoNetDefaultReady = c.videoNetDefault;
-        calls.clear();
+        Arrange(ads, c);
         info->infoDialogeMenu->SetActive(false);
         iron::Object* screen = Inactive("LevelSelection");
         auto* ls = screen->AddComponent<LevelSelect>();
         ls->infoDialoge = info;
         ls->GetFreeCoins();
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(ads.calls, c.calls);
         EXPECT_EQ(Message(), c.message);
     }
 }
 
 TEST_F(FreeCoinsTest, TheMainMenuOffersOnlyTheVideoNetwork) {
     const std::vector<Case> cases = {
-        {"video network", true, true, true, false, false, {"purpose 2", "show videonet"}, ""},
+        {"video network", true, true, true, false, false, {"purpose 2", "videonet rewarded"}, ""},
         {"AdMob alone is no offer", true, false, true, true, false, {}, kNoVideo},
         {"no ads manager", false, true, false, false, false, {}, kNoVideo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        managerExists = c.manager, videoNetReady = c.videoNet, admobReady = c.admob;
-        facebookReady = c.facebook, videoNetDefaultReady = c.videoNetDefault;
-        calls.clear();
+        Arrange(ads, c);
         info->infoDialogeMenu->SetActive(false);
         auto* mm = Inactive("MainMenu")->AddComponent<MainMenu>();
         mm->infoDialoge = info;
         mm->GetFreeCoins();
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(ads.calls, c.calls);
         EXPECT_EQ(Message(), c.message);
     }
 }
 
 TEST_F(FreeCoinsTest, CharacterSelectionShowsFacebookWithoutAPurposeOfItsOwn) {
     const std::vector<Case> cases = {
-        {"Facebook", true, true, true, true, true, {"show facebook"}, ""},
+        {"Facebook", true, true, true, true, true, {"facebook rewarded"}, ""},
         // The video network's default placement is no rewarded video: nothing to offer, and
         // nothing said either.
         {"only the default placement", true, true, true, false, true, {}, ""},
@@ -109,15 +102,13 @@ TEST_F(FreeCoinsTest, CharacterSelectionShowsFacebookWithoutAPurposeOfItsOwn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        managerExists = c.manager, videoNetReady = c.videoNet, admobReady = c.admob;
-        facebookReady = c.facebook, videoNetDefaultReady = c.videoNetDefault;
-        calls.clear();
+        Arrange(ads, c);
         info->infoDialogeMenu->SetActive(false);
         auto* cs = Inactive("CharacterSelection")->AddComponent<CharacterSelection>();
         cs->infoDialoge = info;
         cs->needCashDialoge = Active("NeedCash");
         cs->GetFreeCoins();
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(ads.calls, c.calls);
         EXPECT_EQ(Message(), c.message);
         EXPECT_EQ(cs->needCashDialoge->ActiveSelf(), c.message.empty())
             << "no video closes the dialog";

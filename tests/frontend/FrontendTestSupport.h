@@ -8,7 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Registrar.h"
 #include "engine/store/Prefs.h"
-#include "game/ads/AdsFacade.h"
+#include "game/services/AdService.h"
 
 // A fresh world and an empty in-memory store for each test. Objects are built switched off,
 // filled in, then switched on, as a scene load would do it.
@@ -20,13 +20,13 @@ class FrontendTest : public ::testing::Test {
         iron::Prefs::Use(iron::KeyValueStore::OpenInMemory());
         iron::Device::Reset();
         iron::Input::Reset();
-        AdsFacade::Reset();
+        AdService::Use(nullptr);
         iron::Time().timeScale = 1.0f;
     }
     void TearDown() override {
         iron::Engine::Reset();
         iron::Prefs::Use(nullptr);
-        AdsFacade::Reset();
+        AdService::Use(nullptr);
     }
 
     static iron::Object* Inactive(const std::string& name, iron::Object* parent = nullptr) {

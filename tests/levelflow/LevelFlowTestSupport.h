@@ -13,12 +13,11 @@
 #include "engine/Random.h"
 #include "engine/Registrar.h"
 #include "engine/store/Prefs.h"
-#include "game/ads/AdsFacade.h"
-#include "game/ads/AnalyticsFacade.h"
 #include "game/frontend/LevelReseter.h"
 #include "game/levelflow/GameStateManager.h"
 #include "game/progress/PlayerPrefsManager.h"
 #include "game/widgets/LeveFailWaitRadial.h"
+#include "tests/fakes/FakeAdService.h"
 
 namespace lftest {
 
@@ -45,36 +44,7 @@ class SoundLog : public iron::AudioSink {
     }
 };
 
-// A stand-in ads manager behind the facade: what is ready, and what was asked of it, in order.
-struct FakeAds {
-    bool videoNetworkRewarded = false, admobRewarded = false;
-    bool videoNetworkInterstitial = false, facebookInterstitial = false, admobInterstitial = false;
-    RewardedVideoType purpose = RewardedVideoType::None;
-    std::vector<std::string> calls;
-
-    void Install() {
-        auto& h = AdsFacade::hooks;
-        h.exists = [] { return true; };
-        h.showAdmobBannerAd = [this] { calls.push_back("banner show"); };
-        h.hideAdmobBannerAd = [this] { calls.push_back("banner hide"); };
-        h.isVideoNetworkRewardedAvailable = [this] { return videoNetworkRewarded; };
-        h.showVideoNetworkRewardedVideo = [this] { calls.push_back("videonet rewarded"); };
-        h.isAdmobRewardedAdAvailable = [this] { return admobRewarded; };
-        h.showAdmobRewardedAd = [this] { calls.push_back("admob rewarded"); };
-        h.setRewardedVideoType = [this](RewardedVideoType t) {
-            purpose = t;
-            calls.push_back("purpose " + std::to_string(static_cast<int>(t)));
-        };
-        h.getRewardedVideoType = [this] { return purpose; };
-        h.isVideoNetworkInterstitialAvailable = [this] { return videoNetworkInterstitial; };
-        h.showVideoNetworkInterstitial = [this] { calls.push_back("videonet interstitial"); };
-        h.isFacebookInterstitialAvailable = [this] { return facebookInterstitial; };
-        h.showFacebookInterstitial = [this] { calls.push_back("facebook interstitial"); };
-        h.isAdmobInterstitialAdAvailable = [this] { return admobInterstitial; };
-        h.showAdmobInterstitialAd = [this] { calls.push_back("admob interstitial"); };
-        h.showApplovinInterstitial = [this] { calls.push_back("applovin interstitial"); };
-    }
-};
+using FakeAds = fakes::FakeAds;
 
 // A fresh world, store, clock and set of statics for every test, with the level flow's test
 // content (fixtures/content) loaded and the analytics facade recording.
@@ -95,18 +65,8 @@ class LevelFlowTest : public ::testing::Test {
         GameStateManager::isGameRunning = false;
         LevelReseter::mapCheckerStatic = 0;
         LeveFailWaitRadial::Radial.Clear();
-        AdsFacade::Reset();
-        AnalyticsFacade::Reset();
-        AnalyticsFacade::hooks.exists = [this] { return analyticsPresent; };
-        AnalyticsFacade::hooks.addCustomEvent = [this](const std::string& n,
-                                                       const AnalyticsFacade::Parameters& p) {
-            std::string line = n;
-            for (auto& [k, v] : p) line += " " + k + "=" + v;
-            events.push_back(line);
-        };
-        AnalyticsFacade::hooks.addFirebaseAnalytics = [this](const std::string& n) {
-            events.push_back("firebase " + n);
-        };
+        AdService::Use(nullptr);
+        analytics.Install();
         sounds = std::make_shared<SoundLog>();
         iron::AudioSink::Install(sounds);
 
@@ -118,8 +78,8 @@ class LevelFlowTest : public ::testing::Test {
     }
     void TearDown() override {
         iron::Engine::Reset();
-        AdsFacade::Reset();
-        AnalyticsFacade::Reset();
+        AdService::Use(nullptr);
+        AnalyticsService::Use(nullptr);
         iron::AudioSink::Install(nullptr);
         iron::Prefs::Use(nullptr);
     }
@@ -163,8 +123,9 @@ class LevelFlowTest : public ::testing::Test {
 
     std::shared_ptr<iron::ContentLibrary> content;
     std::shared_ptr<SoundLog> sounds;
-    std::vector<std::string> events;
-    bool analyticsPresent = true;
+    // What the level reported, in order.
+    fakes::FakeAnalytics analytics;
+    std::vector<std::string>& events = analytics.events;
 };
 
 }  // namespace lftest

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LoaderCase>& i) { return i.param.name; });
 
 TEST_F(LevelFlowTest, WithoutAnalyticsTheLevelStillStarts) {
-    analyticsPresent = false;
+    AnalyticsService::Use(nullptr);
     StartLevel(2);
     EXPECT_TRUE(Active("Levels/Level_2"));
     EXPECT_TRUE(Active("Canvas/Objective"));

@@ -321,3 +321,42 @@ TEST(PrefsFacade, StartsOnAnEmptyInMemoryStoreAndSwitchesToTheAttachedOne) {
 }
 
 }  // namespace
+
+// The web build copies the save folder to the browser's storage when told that a commit
+// happened: every kind of write must tell it once, a group of writes once, and reads never.
+TEST_P(EitherStore, TheCommitListenerHearsOfEveryCommitAndNothingElse) {
+    int commits = 0;
+    store->SetCommitListener([&commits] { ++commits; });
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int expected;
+    };
+    const Case cases[] = {
+        {"an int", [&] { store->SetInt("Cash", 5); }, 1},
+        {"a float", [&] { store->SetFloat("Volume", 0.5f); }, 1},
+        {"a text", [&] { store->SetString("Name", "Aigerim"); }, 1},
+        {"a deletion", [&] { store->DeleteKey("Cash"); }, 1},
+        {"reads", [&] { (void)store->GetInt("Cash"), (void)store->Keys(); }, 0},
+        {"a group of three",
+         [&] {
+             store->RunAtomically([&] {
+                 store->SetInt("A", 1);
+                 store->SetInt("B", 2);
+                 store->SetInt("C", 3);
+             });
+         },
+         1},
+        {"everything deleted", [&] { store->DeleteAll(); }, 1},
+    };
+    for (const Case& c : cases) {
+        commits = 0;
+        c.act();
+        EXPECT_EQ(commits, c.expected) << c.what;
+    }
+    store->SetCommitListener(nullptr);
+    commits = 0;
+    store->SetInt("Cash", 7);
+    EXPECT_EQ(commits, 0) << "after the listener was taken away";
+    EXPECT_EQ(store->GetInt("Cash"), 7);
+}

@@ -1,0 +1,274 @@
+#include <string>
+#include <vector>
+
+#include "KitTestSupport.h"
+#include "engine/Physics.h"
+#include "kits/actions/Actions.h"
+#include "kits/character/Health.h"
+#include "kits/character/ThirdPersonCamera.h"
+#include "kits/character/ThirdPersonController.h"
+#include "kits/controls/Controls.h"
+#include "kits/render/Terrain.h"
+#include "kits/tween/Tween.h"
+
+using iron::Input;
+
+class ActionsTest : public KitTest {
+  protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        player = Make("Player");
+        player->SetTag("Player");
+        player->AddComponent<Health>();
+        controller = player->AddComponent<ThirdPersonController>();
+        climb = player->AddComponent<ClimbAction>();
+        swim = player->AddComponent<SwimAction>();
+        for (auto* e : {&climb->startClimb, &climb->endClimb})
+            e->Subscribe([this, e](ClimbAction&) {
+                log.push_back(e == &climb->startClimb ? "start climb" : "end climb");
+            });
+        swim->startSwim.Subscribe([this](SwimAction&) { log.push_back("start swim"); });
+        swim->endSwim.Subscribe([this](SwimAction&) { log.push_back("end swim"); });
+    }
+    void TearDown() override {
+        Input::SetAxis("Horizontal", 0);
+        Input::SetAxis("Vertical", 0);
+        KitTest::TearDown();
+    }
+    void Hold(float h, float v, double seconds, double step = 1.0 / 30.0) {
+        Input::SetAxis("Horizontal", h);
+        Input::SetAxis("Vertical", v);
+        for (double t = 0; t < seconds; t += step) iron::Engine::Get().RunFrame(step);
+        Input::SetAxis("Horizontal", 0);
+        Input::SetAxis("Vertical", 0);
+    }
+    static iron::BoxCollider* Box(const char* name, glm::vec3 pos, glm::vec3 size,
+                                  bool trigger = false) {
+        iron::Object* o = iron::Engine::Get().CreateObject(name);
+        o->SetPosition(pos);
+        auto* b = o->AddComponent<iron::BoxCollider>();
+        b->size = size;
+        b->isTrigger = trigger;
+        return b;
+    }
+    iron::Object* player = nullptr;
+    ThirdPersonController* controller = nullptr;
+    ClimbAction* climb = nullptr;
+    SwimAction* swim = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(ActionsTest, NoWalkingThroughWallsOrFallingThroughTheGroundAtLongSteps) {
+    struct Case {
+        const char* what;
+        double step;
+        float wallThickness;
+    } cases[] = {{"30 frames a second, thick wall", 1.0 / 30, 1.0f},
+                 {"0.1 s frames, thin wall", 0.1, 0.1f},
+                 {"0.25 s frames, thin wall", 0.25, 0.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->runSpeed = 12;
+        controller->Run(true);
+        player->SetPosition({0, 0, 0});
+        iron::BoxCollider* wall = Box("Wall", {0, 1.5f, 5}, {6, 3, c.wallThickness});
+        Hold(0, 1, 3.0, c.step);
+        EXPECT_LT(player->Position().z, 5 - c.wallThickness / 2 - controller->radius + 0.02f);
+        EXPECT_GT(player->Position().z, 3.5f) << "walked up to it";
+        iron::Engine::Get().Destroy(wall->GetObject());
+        Frames(1);
+    }
+    controller->Run(false);
+    // Dropped from high above hilly ground with a long step: lands on it, not under it.
+    iron::Object* ground = Make("Ground", {-50, 0, -50});
+    auto* terrain = ground->AddComponent<Terrain>();
+    terrain->size = {100, 100};
+    terrain->flatRadius = 0;
+    terrain->flatBlend = 1;
+    terrain->hillHeight = 10;
+    terrain->Rebuild();
+    for (double step : {1.0 / 30, 0.1}) {
+        SCOPED_TRACE(step);
+        player->SetPosition({7, 30, 9});
+        controller->isGrounded = false;
+        Hold(0, 1, 4.0, step);
+        glm::vec3 p = player->Position();
+        EXPECT_NEAR(p.y, terrain->HeightAt(p.x, p.z), 1e-3f);
+        EXPECT_TRUE(controller->isGrounded);
+    }
+}
+
+TEST_F(ActionsTest, JumpsLandsAndStepsOntoLowBoxesOnly) {
+    Frames(1);
+    EXPECT_TRUE(controller->Jump());
+    EXPECT_FALSE(controller->Jump()) << "not again in the air";
+    float top = 0;
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        top = std::max(top, player->Position().y);
+    }
+    EXPECT_GT(top, 0.5f);
+    EXPECT_NEAR(player->Position().y, 0, 1e-4f) << "back down";
+    Box("Step", {0, 0.2f, 3}, {2, 0.4f, 2});
+    Box("Ledge", {3, 0.6f, 0}, {2, 1.2f, 4});
+    Hold(0, 1, 1.2);
+    EXPECT_NEAR(player->Position().y, 0.4f, 1e-3f) << "on the step";
+    player->SetPosition({0, 0, 0});
+    Frames(2);
+    Hold(1, 0, 1.5);
+    EXPECT_LT(player->Position().x, 2.0f - controller->radius + 0.02f) << "the ledge is too high";
+}
+
+TEST_F(ActionsTest, ClimbAndSwimNotificationsComeInOrder) {
+    // Walk into a climbable wall, climb to its top, step on it.
+    iron::BoxCollider* wall = Box("Cliff", {0, 2, 3}, {4, 4, 1});
+    wall->GetObject()->AddComponent<Climbable>();
+    Hold(0, 1, 2.0);
+    ASSERT_TRUE(climb->isClimbing) << "walking into the face starts the climb";
+    Hold(0, 1, 3.0);
+    EXPECT_FALSE(climb->isClimbing);
+    EXPECT_NEAR(player->Position().y, 4.0f, 0.05f) << "stands on the top";
+    EXPECT_EQ(log, (std::vector<std::string>{"start climb", "end climb"}));
+
+    // Into deep water and out again.
+    log.clear();
+    player->SetPosition({20, 0, 0});
+    player->SetRotation(glm::quat(1, 0, 0, 0));
+    Frames(2);
+    Box("Bank", {20, -0.5f, 0}, {10, 1, 10});
+    Box("Bed", {20, -2.5f, 10}, {10, 1, 10});
+    iron::BoxCollider* water = Box("Water", {20, -1.0f, 10}, {10, 2, 10}, true);
+    water->GetObject()->AddComponent<WaterVolume>()->surfaceHeight = 0.0f;
+    Box("FarBank", {20, -0.5f, 20}, {10, 1, 10});
+    Hold(0, 1, 0.5);
+    EXPECT_FALSE(swim->isSwimming) << "still on the bank";
+    Hold(0, 1, 3.0);
+    EXPECT_TRUE(swim->isSwimming);
+    EXPECT_NEAR(player->Position().y, -swim->floatDepth, 0.15f) << "floats, head above the surface";
+    EXPECT_FALSE(controller->Jump());
+    EXPECT_FALSE(controller->Attack());
+    Hold(0, 1, 8.0);
+    EXPECT_FALSE(swim->isSwimming) << "out on the far bank";
+    EXPECT_EQ(log, (std::vector<std::string>{"start swim", "end swim"}));
+}
+
+TEST_F(ActionsTest, ActionAndLadderTriggersAnswerOnlyWhileThePlayerIsInside) {
+    iron::BoxCollider* lever = Box("Lever", {5, 1, 0}, {2, 2, 2}, true);
+    auto* action = lever->GetObject()->AddComponent<ActionTrigger>();
+    action->oneShot = true;
+    int acted = 0;
+    action->action.Subscribe([&](ActionTrigger&) { ++acted; });
+    action->playerEntered.Subscribe([&](PlayerZone&) { log.push_back("enter"); });
+    action->playerExited.Subscribe([&](PlayerZone&) { log.push_back("exit"); });
+    Frames(1);
+    EXPECT_FALSE(controller->DoAction()) << "outside";
+    player->SetPosition({5, 0, 0});
+    Frames(1);
+    EXPECT_TRUE(controller->DoAction());
+    EXPECT_EQ(acted, 1);
+    EXPECT_FALSE(controller->DoAction()) << "one shot";
+    player->SetPosition({0, 0, 0});
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"enter", "exit"}));
+
+    iron::BoxCollider* ladderWall = Box("Ladder", {-5, 3, 1}, {1, 6, 0.2f});
+    ladderWall->GetObject()->AddComponent<Climbable>();
+    iron::BoxCollider* foot = Box("LadderFoot", {-5, 1, 0}, {1.5f, 2, 1.5f}, true);
+    foot->GetObject()->AddComponent<LadderAction>()->ladder = ladderWall->GetObject();
+    player->SetPosition({-5, 0, 0});
+    Frames(1);
+    EXPECT_TRUE(controller->DoAction());
+    EXPECT_TRUE(climb->isClimbing);
+    EXPECT_EQ(climb->surface.get(), ladderWall->GetObject()->GetComponent<Climbable>());
+}
+
+TEST_F(ActionsTest, TweensStartByIdAndAnimatorsByTrigger) {
+    struct Case {
+        const char* id;
+        glm::vec3 moveBy;
+        bool plays;
+    } cases[] = {
+        {"OpenDoor", {0, 4, 0}, true}, {"OpenDoor", {0, 0, 3}, true}, {"Other", {5, 0, 0}, false}};
+    std::vector<iron::Object*> gates;
+    for (const Case& c : cases) {
+        iron::Object* g = Make("Gate", {1, 0, 1});
+        auto* t = g->AddComponent<Tween>();
+        t->id = c.id;
+        t->moveBy = c.moveBy;
+        t->duration = 1;
+        gates.push_back(g);
+    }
+    Frames(1);
+    EXPECT_EQ(Tween::PlayAll("OpenDoor"), 2);
+    Seconds(1.2);
+    for (size_t i = 0; i < gates.size(); ++i) {
+        SCOPED_TRACE(i);
+        glm::vec3 want = glm::vec3(1, 0, 1) + (cases[i].plays ? cases[i].moveBy : glm::vec3(0));
+        EXPECT_VEC3_NEAR(gates[i]->Position(), want, 1e-3f);
+    }
+    EXPECT_EQ(Tween::PlayAll("OpenDoor"), 0) << "each plays once";
+
+    iron::Object* door = Make("Door");
+    auto* anim = door->AddComponent<Animator>();
+    AnimatorTrigger open;
+    open.name = "Open";
+    open.angle = 90;
+    open.duration = 0.5f;
+    anim->triggers.push_back(open);
+    Frames(1);
+    anim->SetTrigger("Shut");
+    Seconds(1);
+    EXPECT_VEC3_NEAR(door->Forward(), glm::vec3(0, 0, 1), 1e-4f)
+        << "unknown trigger: nothing moves";
+    anim->SetTrigger("Open");
+    Seconds(1);
+    EXPECT_VEC3_NEAR(door->Forward(), glm::vec3(1, 0, 0), 1e-3f) << "swung a quarter turn";
+}
+
+TEST_F(ActionsTest, TheStickAndKeyShortcutsDriveTheSameInput) {
+    iron::Object* stick = Make("Joystick");
+    stick->rect = iron::RectLayout{{0, 0}, {0, 0}, {0.5f, 0.5f}, {200, 200}, {200, 200}};
+    auto* joy = stick->AddComponent<VirtualJoystick>();
+    joy->radius = 100;
+    Frames(1);
+    iron::ScreenRect r = stick->ScreenRectangle();
+    glm::vec2 centre = r.Center();
+    struct Case {
+        glm::vec2 drag;
+        float h, v;
+    } cases[] = {
+        {{0, -100}, 0, 1}, {{50, 0}, 0.5f, 0}, {{0, 300}, 0, -1}, {{-80, -60}, -0.8f, 0.6f}};
+    EXPECT_FALSE(VirtualJoystick::PointerDown({1000, 100}, nullptr)) << "outside the stick";
+    ASSERT_TRUE(VirtualJoystick::PointerDown(centre, nullptr));
+    for (const Case& c : cases) {
+        VirtualJoystick::PointerMove(centre + c.drag);
+        EXPECT_NEAR(Input::GetAxis("Horizontal"), c.h, 1e-4f);
+        EXPECT_NEAR(Input::GetAxis("Vertical"), c.v, 1e-4f);
+    }
+    VirtualJoystick::PointerMove(centre + glm::vec2(0, -100));
+    Hold(Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"), 0);
+    Input::SetAxis("Vertical", 1);
+    Seconds(1);
+    EXPECT_GT(player->Position().z, 3.0f) << "the player walks by the stick";
+    VirtualJoystick::PointerUp();
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0);
+
+    iron::Object* jump = Make("JumpButton");
+    auto* button = jump->AddComponent<iron::Button>();
+    auto* key = jump->AddComponent<KeyShortcut>();
+    key->key = "Space";
+    key->altKey = "GamepadA";
+    Frames(1);
+    struct Press {
+        const char* name;
+        bool interactable;
+        int presses;
+    } presses[] = {{"Space", true, 1}, {"GamepadA", true, 2}, {"J", true, 2}, {"Space", false, 2}};
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        button->interactable = p.interactable;
+        Input::PressKey(std::string(p.name));
+        Frames(1);
+        EXPECT_EQ(key->presses, p.presses);
+    }
+}
