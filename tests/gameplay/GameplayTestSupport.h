@@ -11,12 +11,12 @@
 #include "engine/Random.h"
 #include "engine/Registrar.h"
 #include "engine/store/Prefs.h"
-#include "game/ads/AdsFacade.h"
-#include "game/ads/AnalyticsFacade.h"
 #include "game/gameplay/enemies/EnemyManager.h"
 #include "game/gameplay/hud/PlayerUIManager.h"
 #include "game/levelflow/GameStateManager.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/services/AdService.h"
+#include "game/services/AnalyticsService.h"
 
 namespace gptest {
 
@@ -50,12 +50,14 @@ class GameplayTest : public ::testing::Test {
         iron::Log::Clear();
         GameStateManager::instance = nullptr;
         GameStateManager::onGameStart.Clear();
+        GameStateManager::onPlayerSpawned.Clear();
+        GameStateManager::onTimeLimitIndicator.Clear();
         GameStateManager::isGameRunning = false;
         EnemyManager::instance = nullptr;
         EnemyManager::onEnemyDead.Clear();
         PlayerUIManager::instance = nullptr;
-        AdsFacade::Reset();
-        AnalyticsFacade::Reset();
+        AdService::Use(nullptr);
+        AnalyticsService::Use(nullptr);
         sounds = std::make_shared<SoundLog>();
         iron::AudioSink::Install(sounds);
     }

@@ -20,9 +20,7 @@ class HudTest : public GameplayTest {
     ShooterManager* shooter = nullptr;
     BowWeapon* bow = nullptr;
 
-    iron::Object* Part(const std::string& name, iron::Object* parent) {
-        return Make(name, parent);
-    }
+    iron::Object* Part(const std::string& name, iron::Object* parent) { return Make(name, parent); }
     // The level flow, a player with the kit's item manager, shooter and bow, and the HUD with
     // its panels, buttons and SLOTS weapon buttons.
     void StartHud(int level, int slots = 5, bool withItems = true) {
@@ -74,16 +72,14 @@ class HudTest : public GameplayTest {
 
     std::vector<bool> Foot() const {
         std::vector<bool> v;
-        for (auto* b : {&hud->combatButton, &hud->combatButton2, &hud->jumpButton,
-                        &hud->zoomButton, &hud->mountButton, &hud->disMountButton,
-                        &hud->joystickButton})
+        for (auto* b : {&hud->combatButton, &hud->combatButton2, &hud->jumpButton, &hud->zoomButton,
+                        &hud->mountButton, &hud->disMountButton, &hud->joystickButton})
             v.push_back((*b)->ActiveSelf());
         return v;
     }
     void SetFoot(bool on) {
-        for (auto* b : {&hud->combatButton, &hud->combatButton2, &hud->jumpButton,
-                        &hud->zoomButton, &hud->mountButton, &hud->disMountButton,
-                        &hud->joystickButton})
+        for (auto* b : {&hud->combatButton, &hud->combatButton2, &hud->jumpButton, &hud->zoomButton,
+                        &hud->mountButton, &hud->disMountButton, &hud->joystickButton})
             (*b)->SetActive(on);
     }
     std::vector<int> ShownSlots() const {
@@ -94,8 +90,8 @@ class HudTest : public GameplayTest {
     }
     std::string Panel() const {
         std::string on;
-        for (auto* p : {&hud->thirdPersonControl, &hud->horseControl, &hud->swimControl,
-                        &hud->climbControl})
+        for (auto* p :
+             {&hud->thirdPersonControl, &hud->horseControl, &hud->swimControl, &hud->climbControl})
             if ((*p)->ActiveSelf()) on += (on.empty() ? "" : "+") + (*p)->Name();
         return on;
     }
@@ -131,7 +127,8 @@ const int kFootTable[21][7] = {
 TEST_F(HudTest, TheOnFootButtonsFollowTheLevelTable) {
     for (int level = 0; level <= 20; ++level) {
         for (bool before : {false, true}) {
-            SCOPED_TRACE("level " + std::to_string(level) + (before ? " from all on" : " from all off"));
+            SCOPED_TRACE("level " + std::to_string(level) +
+                         (before ? " from all on" : " from all off"));
             iron::Engine::Reset();
             StartHud(level);
             SetFoot(before);
@@ -160,8 +157,8 @@ TEST_F(HudTest, TheWeaponButtonsAndTheStartingWeaponFollowTheLevelTable) {
     for (int l : {18, 19}) table[l] = {{0, 1, 2, 3}, W::ShortKatana};
     table[20] = {{0, 1, 2, 3, 4}, W::None};
     const std::map<W, std::pair<int, int>> hands = {
-        {W::None, {-1, -1}},       {W::ShortSword, {3, 6}}, {W::Bow, {-1, 10}},
-        {W::ShortKatana, {1, 6}},  {W::Axe, {0, 6}},
+        {W::None, {-1, -1}},      {W::ShortSword, {3, 6}}, {W::Bow, {-1, 10}},
+        {W::ShortKatana, {1, 6}}, {W::Axe, {0, 6}},
     };
 
     for (auto& [level, c] : table) {
