@@ -105,10 +105,28 @@ std::vector<std::string> TextureNamesFor(const std::string& scene) {
     return names;
 }
 
+// `drag X1 Y1 X2 Y2`: the left button held from one reference point to another, with the
+// moves in between, through the window's event queue like a tap. It lands in the next frame.
+std::string DragCommand(const iron::Console::Line& l) {
+    GameWindow* w = GameWindow::Current();
+    if (!w || !w->IsOpen()) return "error: no window";
+    const char* usage = "error: usage: drag X1 Y1 X2 Y2 (reference pixels, 1280x720)";
+    if (l.words.size() != 4) return usage;
+    float v[4];
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        v[i] = std::strtof(l.words[size_t(i)].c_str(), &end);
+        if (!end || *end || !std::isfinite(v[i])) return usage;
+    }
+    w->PushDrag({v[0], v[1]}, {v[2], v[3]});
+    return "ok";
+}
+
 void RegisterWindowCommands() {
     iron::AppHooks::AddStartHook([] {
         iron::Console::AddCommand("screenshot", ScreenshotCommand, "screenshot FILE.png");
         iron::Console::AddCommand("tap", TapCommand, "tap X Y");
+        iron::Console::AddCommand("drag", DragCommand, "drag X1 Y1 X2 Y2");
     });
     iron::AppHooks::AddSceneRequestHook([](const std::string& scene) {
         if (GameWindow* w = GameWindow::Current()) w->PrepareScene(scene);
@@ -188,8 +206,8 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
         return false;
     }
     sound_ = std::make_shared<AudioBridge>(audio_);
-    if (config_.audio) audio_.PrepareClips();
     repace_ = true;
+    pacePending_ = false;
     started_ = false;
     // Nothing here touches the engine: the game may still be starting on another thread (see
     // Windowed.cpp). The first Frame joins the two.
@@ -200,6 +218,9 @@ void GameWindow::FirstFrame() {
     started_ = true;
     CurrentSlot() = this;
     iron::Log::Write("window: " + window_.VideoDriver() + ", " + window_.GlDescription());
+    // A window on a desktop is played with the keyboard and mouse until the player shows
+    // otherwise (a touch, a controller).
+    iron::Input::lastDevice = iron::InputDevice::KeyboardMouse;
     // Sources may play from the first frame; until the mixer opens the bridge remembers the
     // music and the looping sounds.
     iron::AudioSink::Install(sound_);
@@ -265,6 +286,17 @@ double GameWindow::TargetFps() const {
 void GameWindow::Frame(bool forced) {
     if (!IsOpen()) return;
     if (!started_) FirstFrame();
+    // The wait for the previous frame's deadline happens here, at the start of the next frame
+    // rather than at the end of the last: a run that stops after a frame leaves at once, and the
+    // events polled below are as fresh as they can be.
+    if (pacePending_) {
+        pacePending_ = false;
+        double measured = pacer_.Wait();
+        nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : std::clamp(measured, 0.0, kMaxStep);
+    }
+    // The clips are made from the second frame on: nothing on the first screen needs them, and
+    // their memory stays out of the start's peak.
+    if (presented_ >= 1 && config_.audio && !audioOpened_) audio_.PrepareClips();
     const backend::WindowEvents& ev = window_.PollEvents();
     if (ev.quitRequested) quit_ = true;
     bool wasBackground = background_;
@@ -313,10 +345,9 @@ void GameWindow::Frame(bool forced) {
                          " ms after start");
         if (onFirstFrame) onFirstFrame();
     }
-    // The clips are synthesised on another thread from the moment the window opens (it takes
-    // longer than the first frame): the mixer opens once they are there, so no frame waits for
-    // them and the player hears the game a few frames after seeing it.
-    if (config_.audio && !audioOpened_ && audio_.ClipsReady()) OpenMixer();
+    // The clips are synthesised on another thread: the mixer opens once they are there, so no
+    // frame waits for them and the player hears the game a few frames after seeing it.
+    if (config_.audio && !audioOpened_ && presented_ >= 2 && audio_.ClipsReady()) OpenMixer();
 
     // Compared with what the pacer holds, not with a remembered value: an unpaced window must
     // switch off the pacer's own default rate on its first frame.
@@ -325,8 +356,7 @@ void GameWindow::Frame(bool forced) {
         pacer_.SetTargetFps(fps);
         repace_ = false;
     }
-    double measured = pacer_.Wait();
-    nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : std::clamp(measured, 0.0, kMaxStep);
+    pacePending_ = true;
 }
 
 void GameWindow::Draw() {
@@ -392,6 +422,48 @@ void GameWindow::PushTap(glm::vec2 reference) {
         e.button.y = int(std::lround(p.y));
         SDL_PushEvent(&e);
     }
+}
+
+void GameWindow::PushDrag(glm::vec2 from, glm::vec2 to) {
+    if (!IsOpen()) return;
+    glm::ivec2 win = window_.WindowSize(), drawable = window_.DrawableSize();
+    UiView view = UiView::Fit(drawable);
+    auto toWindow = [&](glm::vec2 reference) {
+        glm::vec2 p = view.offset + reference * view.scale;
+        if (drawable.x > 0 && drawable.y > 0) p *= glm::vec2(win) / glm::vec2(drawable);
+        return glm::ivec2(int(std::lround(p.x)), int(std::lround(p.y)));
+    };
+    const Uint32 id = SDL_GetWindowID(window_.Native());
+    auto button = [&](glm::ivec2 p, bool down) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = p.x;
+        e.button.y = p.y;
+        SDL_PushEvent(&e);
+    };
+    constexpr int kSteps = 4;
+    glm::ivec2 last = toWindow(from);
+    button(last, true);
+    for (int i = 1; i <= kSteps; ++i) {
+        glm::ivec2 p = toWindow(from + (to - from) * (float(i) / kSteps));
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = id;
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = p.x;
+        e.motion.y = p.y;
+        e.motion.xrel = p.x - last.x;
+        e.motion.yrel = p.y - last.y;
+        SDL_PushEvent(&e);
+        last = p;
+    }
+    button(last, false);
 }
 
 std::string GameWindow::NextScreenshotPath() const {

@@ -20,7 +20,10 @@ class TempContent {
             // The process id too: CTest runs the cases of one binary side by side.
             ("ironmane-content-" + std::to_string(::getpid()) + "-" +
              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             std::to_string(counter_++) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+             std::to_string(counter_++) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
+             // ctest runs each case in a process of its own, in parallel, where the seed, the
+             // counter and even the address repeat: the process id keeps the folders apart.
+             "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root_);
         for (auto& [rel, text] : files) {
             auto p = root_ / rel;
