@@ -517,7 +517,7 @@ void Engine::Destroy(Object* obj, double delay) {
         for (auto& c : o->children_) mark(c.get());
     };
     mark(obj);
-    destroyQueue_.push_back(obj);
+    destroyQueue_.push_back(Ref<Object>(obj));
 }
 
 void Engine::Destroy(Component* c) {
@@ -622,9 +622,8 @@ void Engine::ProcessDestroys() {
             bool ownerGoing = c->object_ && c->object_->destroyPending_;
             if (!ownerGoing) DestroyComponentNow(c);
         }
-        auto objs = std::move(destroyQueue_);
+        auto refs = std::move(destroyQueue_);
         destroyQueue_.clear();
-        std::vector<Ref<Object>> refs(objs.begin(), objs.end());
         for (auto& r : refs)
             if (r) DestroyNow(r.get());
     }
