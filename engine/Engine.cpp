@@ -262,7 +262,8 @@ void Engine::PhysicsPhase() {
     auto forced = std::move(forced_);
     forced_.clear();
     for (auto& f : forced) {
-        if (!f.a || !f.b) continue;
+        // A volume or body switched off meanwhile takes part in nothing.
+        if (!f.a || !f.b || !f.a->IsActiveAndEnabled() || !f.b->IsActiveAndEnabled()) continue;
         Physics::Deliver(*f.a, *f.b, f.trigger);
     }
 }
@@ -528,7 +529,7 @@ void Engine::Destroy(Object* obj, double delay) {
         for (auto& c : o->children_) mark(c.get());
     };
     mark(obj);
-    destroyQueue_.push_back(obj);
+    destroyQueue_.push_back(Ref<Object>(obj));
 }
 
 void Engine::Destroy(Component* c) {
@@ -633,9 +634,8 @@ void Engine::ProcessDestroys() {
             bool ownerGoing = c->object_ && c->object_->destroyPending_;
             if (!ownerGoing) DestroyComponentNow(c);
         }
-        auto objs = std::move(destroyQueue_);
+        auto refs = std::move(destroyQueue_);
         destroyQueue_.clear();
-        std::vector<Ref<Object>> refs(objs.begin(), objs.end());
         for (auto& r : refs)
             if (r) DestroyNow(r.get());
     }

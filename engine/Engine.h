@@ -204,7 +204,8 @@ class Engine {
     bool runningRoutines_ = false;
 
     std::vector<std::pair<double, Ref<Object>>> delayedDestroys_;
-    std::vector<Object*> destroyQueue_;
+    // Refs: a queued object can go with an ancestor destroyed before its turn.
+    std::vector<Ref<Object>> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
 
     std::vector<Collider*> colliders_;
