@@ -13,9 +13,11 @@
 #include "engine/UI.h"
 #include "game/levelflow/GameStateManager.h"
 #include "game/levels/CurrentGoal.h"
+#include "kits/actions/Actions.h"
 #include "kits/character/Health.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
+#include "kits/combat/Bow.h"
 #include "kits/horse/HorseMount.h"
 
 namespace {
@@ -30,11 +32,6 @@ iron::json FieldOf(iron::Component* c, const std::string& field) {
     const iron::FieldInfo* f = ci ? iron::Registry::Get().FindField(ci, field) : nullptr;
     if (!f) return nullptr;
     return f->write(iron::DeclaringClass(ci, f)->castComponent(c));
-}
-
-bool BoolField(iron::Component* c, const std::string& field) {
-    iron::json v = FieldOf(c, field);
-    return v.is_boolean() && v.get<bool>();
 }
 
 // The class's component in the loaded scenes: the first active one, else the first at all.
@@ -68,6 +65,22 @@ iron::Object* BodyOf(iron::Object* player) {
     return player;
 }
 
+// The nearest active object carrying a component of class T.
+template <class T>
+iron::Object* NearestOf(glm::vec3 from) {
+    iron::Object* best = nullptr;
+    float bestD = 1e30f;
+    for (T* c : iron::Engine::Get().FindObjectsOfType<T>()) {
+        if (!c->IsActiveAndEnabled()) continue;
+        float d = FlatDist(c->GetObject()->Position(), from);
+        if (d < bestD) {
+            bestD = d;
+            best = c->GetObject();
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 const char* AutoplayBot::Name(Outcome o) {
@@ -93,6 +106,7 @@ void AutoplayBot::Release() {
     iron::Input::SetAxis("Vertical", 0);
     iron::Input::SetAxis("Mouse X", 0);
     iron::Input::SetAxis("Mouse Y", 0);
+    iron::Input::SetAxis("Aim", 0);
 }
 
 iron::Object* AutoplayBot::Hud(const char* field) {
@@ -305,8 +319,19 @@ void AutoplayBot::Aim(iron::Object* player) {
         iron::Input::SetAxis("Mouse Y", 0);
         return;
     }
-    glm::vec3 eye = cam->GetObject()->Position();
-    glm::vec3 to = best->GetObject()->Position() + glm::vec3(0, 1.0f, 0) - eye;
+    // The arrow leaves from the shoulder along the view: aim the view from there, a little
+    // above the target for the drop over the distance.
+    iron::Input::SetAxis("Aim", 1);
+    glm::vec3 from = player->Position() + glm::vec3(0, 1.45f, 0);
+    glm::vec3 at = best->GetObject()->Position() + glm::vec3(0, 1.1f, 0);
+    float speed = 40.0f, gravity = 9.8f;
+    if (auto* bow = player->GetComponentInChildren<BowWeapon>(true)) {
+        speed = std::max(1.0f, bow->arrowSpeed);
+        gravity = bow->arrowGravity;
+    }
+    float flight = glm::length(at - from) / speed;
+    at.y += 0.5f * gravity * flight * flight;
+    glm::vec3 to = at - from;
     float wantYaw = glm::degrees(std::atan2(to.x, to.z));
     float wantPitch = glm::degrees(std::atan2(-to.y, glm::length(glm::vec2(to.x, to.z))));
     float dy = std::remainder(wantYaw - cam->yaw, 360.0f);
@@ -314,8 +339,10 @@ void AutoplayBot::Aim(iron::Object* player) {
     float sx = std::max(1.0f, cam->xMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     float sy = std::max(1.0f, cam->yMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     // Full deflection turns sx degrees a second: ask for the rest of the turn in this frame.
-    iron::Input::SetAxis("Mouse X", std::clamp(dy / (sx * static_cast<float>(kStep)), -1.0f, 1.0f));
-    iron::Input::SetAxis("Mouse Y", std::clamp(dp / (sy * static_cast<float>(kStep)), -1.0f, 1.0f));
+    // Dragging up (positive) raises the view.
+    float step = static_cast<float>(kStep);
+    iron::Input::SetAxis("Mouse X", std::clamp(dy / (sx * step), -1.0f, 1.0f));
+    iron::Input::SetAxis("Mouse Y", std::clamp(-dp / (sy * step), -1.0f, 1.0f));
     if (std::abs(dy) < 2.0f && std::abs(dp) < 3.0f) Press("combatButton", 0.4);
 }
 
@@ -333,8 +360,8 @@ void AutoplayBot::Play() {
     glm::vec3 pos = body->Position();
     bool mounted = tpc && tpc->mountedOn;
 
-    iron::Component* climb = player->GetComponentByClass("ClimbAction");
-    if (climb && BoolField(climb, "isClimbing")) {
+    auto* climb = player->GetComponent<ClimbAction>();
+    if (climb && climb->isClimbing) {
         iron::Input::SetAxis("Horizontal", 0);
         iron::Input::SetAxis("Vertical", 1);
         return;
@@ -347,6 +374,7 @@ void AutoplayBot::Play() {
     }
     iron::Input::SetAxis("Mouse X", 0);
     iron::Input::SetAxis("Mouse Y", 0);
+    iron::Input::SetAxis("Aim", 0);
 
     std::string kind;
     iron::Object* goal = CurrentGoal::Target(&kind);
@@ -390,6 +418,14 @@ void AutoplayBot::Play() {
         Press("disMountButton", 1.0);
     }
     if (!mounted && nearest && (nearestD < (bow ? 14.0f : 7.0f) || !goal)) {
+        // Up on a ledge: the way there is the ladder, climbed with the action button.
+        if (nearest->Position().y - pos.y > 2.0f && !bow) {
+            if (iron::Object* ladder = NearestOf<LadderAction>(pos)) {
+                Go(body, ladder->Position(), 0.4f);
+                if (FlatDist(ladder->Position(), pos) < 1.2f) Press("actionButton", 1.0);
+                return;
+            }
+        }
         Fight(body, nearest, bow);
         return;
     }
