@@ -26,6 +26,7 @@ std::string StartGame(const Options& o) {
     cfg.adsMode = o.adsMode;
     cfg.headless = o.headless;
     cfg.seed = o.seed;
+    cfg.showFps = o.showFps;
 
     std::string folder = iron::ResolveSaveFolder(o.saveDir);
     if (folder.empty()) return "no save folder could be found; pass --save-dir DIR";

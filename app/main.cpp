@@ -23,6 +23,7 @@ const char* kHelp =
     "                      (default: auto with a window, scripted headless)\n"
     "  --content DIR       another content folder\n"
     "  --fullscreen        start in full screen (F11 switches)\n"
+    "  --fps               show the frame time and rate at the top (F3 switches)\n"
     "  --frames N          headless without a console: run N frames, then exit\n"
     "  --verbose           echo the log to standard error\n"
     "  --autoplay LEVEL    with --headless: a bot plays LEVEL (0-based, or all) with the\n"
@@ -63,6 +64,8 @@ Options ParseOptions(int argc, char** argv, int& exitCode) {
             o.standStill = true;
         } else if (a == "--autoplay") {
             if (auto v = value(i, "--autoplay")) o.autoplay = v;
+        } else if (a == "--fps") {
+            o.showFps = true;
         } else if (a == "--script") {
             if (auto v = value(i, "--script")) o.script = v;
         } else if (a == "--save-dir") {

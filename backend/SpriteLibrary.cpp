@@ -236,6 +236,67 @@ float Sword(vec2 p) {
     return Union(Union(blade, guard), Union(grip, pommel));
 }
 
+float Axe(vec2 p) {
+    float haft = Segment(p, {0.28f, 0.88f}, {0.66f, 0.16f}, 0.04f);
+    // A bearded head on the upper end of the haft.
+    float head =
+        Polygon(p, {{0.56f, 0.14f}, {0.86f, 0.08f}, {0.9f, 0.3f}, {0.8f, 0.46f}, {0.62f, 0.36f}});
+    return Union(haft, head);
+}
+
+// A slim, slightly curved single-edged blade.
+float Katana(vec2 p) {
+    float blade = Arc(p, {1.15f, 1.25f}, 1.1f, 0.07f, -2.6f, -1.8f);
+    float guard = Circle(p, {0.22f, 0.7f}, 0.07f);
+    float grip = Segment(p, {0.08f, 0.88f}, {0.2f, 0.73f}, 0.035f);
+    return Union(Union(blade, guard), grip);
+}
+
+float GreatSword(vec2 p) {
+    vec2 o(0.12f, 0.88f);
+    vec2 dir = glm::normalize(vec2(1, -1));
+    float len = 1.06f;
+    float blade = Polygon(p, {Along(o, dir, 0.26f * len, -0.08f), Along(o, dir, 0.9f * len, -0.08f),
+                              Along(o, dir, len, 0.0f), Along(o, dir, 0.9f * len, 0.08f),
+                              Along(o, dir, 0.26f * len, 0.08f)});
+    float guard =
+        Segment(p, Along(o, dir, 0.24f * len, -0.2f), Along(o, dir, 0.24f * len, 0.2f), 0.045f);
+    float grip = Segment(p, Along(o, dir, 0.04f * len, 0), Along(o, dir, 0.23f * len, 0), 0.04f);
+    return Union(Union(blade, guard), grip);
+}
+
+float Fist(vec2 p) {
+    float palm = Box(p, {0.5f, 0.56f}, {0.24f, 0.2f}, 0.08f);
+    float knuckles =
+        Union(Union(Circle(p, {0.32f, 0.36f}, 0.09f), Circle(p, {0.48f, 0.33f}, 0.09f)),
+              Union(Circle(p, {0.64f, 0.36f}, 0.09f), Circle(p, {0.76f, 0.45f}, 0.08f)));
+    float thumb = Segment(p, {0.24f, 0.6f}, {0.46f, 0.5f}, 0.06f);
+    return Union(Union(palm, knuckles), thumb);
+}
+
+float Jump(vec2 p) {
+    float arrow = Union(Segment(p, {0.5f, 0.7f}, {0.5f, 0.22f}, 0.06f),
+                        Polygon(p, {{0.28f, 0.36f}, {0.5f, 0.1f}, {0.72f, 0.36f}}));
+    float ground = Segment(p, {0.2f, 0.88f}, {0.8f, 0.88f}, 0.04f);
+    return Union(arrow, ground);
+}
+
+float Eye(vec2 p) {
+    float outline = std::abs(Ellipse(p, {0.5f, 0.5f}, {0.4f, 0.22f})) - 0.04f;
+    float pupil = Circle(p, {0.5f, 0.5f}, 0.12f);
+    return Union(outline, pupil);
+}
+
+float Hand(vec2 p) {
+    float palm = Box(p, {0.5f, 0.66f}, {0.2f, 0.18f}, 0.08f);
+    float fingers = Union(Union(Segment(p, {0.36f, 0.58f}, {0.36f, 0.24f}, 0.055f),
+                                Segment(p, {0.48f, 0.56f}, {0.48f, 0.16f}, 0.055f)),
+                          Union(Segment(p, {0.6f, 0.58f}, {0.6f, 0.2f}, 0.055f),
+                                Segment(p, {0.7f, 0.62f}, {0.74f, 0.34f}, 0.05f)));
+    float thumb = Segment(p, {0.32f, 0.72f}, {0.16f, 0.52f}, 0.055f);
+    return Union(Union(palm, fingers), thumb);
+}
+
 float Bow(vec2 p) {
     // The limbs bend away from the string; the arrow is nocked across it.
     float limbs = Arc(p, {0.2f, 0.5f}, 0.42f, 0.06f, -1.1f, 1.1f);
@@ -547,6 +608,21 @@ const std::vector<SpriteDef>& Defs() {
          [](Canvas& k) { k.Fill([](vec2 p) { return Horse(p); }); }},
         {"sword", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Sword(p); }); }},
         {"bow", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Bow(p); }); }},
+        {"axe", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Axe(p); }); }},
+        {"katana",
+         96,
+         96,
+         {0, 0, 0, 0},
+         [](Canvas& k) { k.Fill([](vec2 p) { return Katana(p); }); }},
+        {"great_sword",
+         96,
+         96,
+         {0, 0, 0, 0},
+         [](Canvas& k) { k.Fill([](vec2 p) { return GreatSword(p); }); }},
+        {"fist", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Fist(p); }); }},
+        {"jump", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Jump(p); }); }},
+        {"eye", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Eye(p); }); }},
+        {"hand", 96, 96, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2 p) { return Hand(p); }); }},
         {"arrow",
          96,
          96,

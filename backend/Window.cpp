@@ -33,6 +33,8 @@ std::string NameOfKey(const SDL_Keysym& k) {
             return "Shift";
         case SDL_SCANCODE_TAB:
             return "Tab";
+        case SDL_SCANCODE_F3:
+            return "F3";
         default:
             return "";
     }

@@ -12,6 +12,8 @@ struct AppConfig {
     std::string adsMode = "scripted";  // "auto" or "scripted"
     bool headless = true;
     unsigned long long seed = 12345;
+    // The frame-time overlay from the start (F3 switches it at any time).
+    bool showFps = false;
     static AppConfig& Get();
 };
 

@@ -250,7 +250,8 @@ void Engine::PhysicsPhase() {
     auto forced = std::move(forced_);
     forced_.clear();
     for (auto& f : forced) {
-        if (!f.a || !f.b) continue;
+        // A volume or body switched off meanwhile takes part in nothing.
+        if (!f.a || !f.b || !f.a->IsActiveAndEnabled() || !f.b->IsActiveAndEnabled()) continue;
         Physics::Deliver(*f.a, *f.b, f.trigger);
     }
 }

@@ -11,10 +11,18 @@ std::vector<void (*)()>& Pending() {
     static std::vector<void (*)()> v;
     return v;
 }
+std::vector<void (*)()>& PendingExtensions() {
+    static std::vector<void (*)()> v;
+    return v;
+}
 }  // namespace
 
 Registrar::Registrar(void (*fn)()) {
     Pending().push_back(fn);
+}
+
+Registrar::Registrar(void (*fn)(), Phase phase) {
+    (phase == Phase::Extensions ? PendingExtensions() : Pending()).push_back(fn);
 }
 
 void Registrar::RunAll() {
@@ -23,6 +31,7 @@ void Registrar::RunAll() {
     done = true;
     RegisterEngineClasses();
     for (auto fn : Pending()) fn();
+    for (auto fn : PendingExtensions()) fn();
 }
 
 }  // namespace iron

@@ -8,6 +8,10 @@ namespace iron {
 class Registrar {
   public:
     explicit Registrar(void (*fn)());
+    // Extensions of classes registered elsewhere (a game's hook operations on a kit's
+    // classes) run after every class registration, whatever the order of the object files.
+    enum class Phase { Classes, Extensions };
+    Registrar(void (*fn)(), Phase phase);
     // Runs every registration once (later calls do nothing), engine classes first.
     static void RunAll();
 };
@@ -15,3 +19,5 @@ class Registrar {
 }  // namespace iron
 
 #define IRON_REGISTER_CLASSES(fn) static ::iron::Registrar iron_registrar_##fn(fn)
+#define IRON_REGISTER_EXTENSIONS(fn) \
+    static ::iron::Registrar iron_registrar_##fn(fn, ::iron::Registrar::Phase::Extensions)

@@ -159,6 +159,19 @@ bool ClassInfo::IsA(const std::string& className) const {
     return false;
 }
 
+ClassInfo& DiscardedClass() {
+    static ClassInfo discarded;
+    discarded.operations.clear();
+    discarded.fields.clear();
+    discarded.statics.clear();
+    return discarded;
+}
+
+void Registry::ReportMissingExtension(const std::string& name) {
+    Log::Write("Cannot extend the class \"" + name +
+               "\": it is not registered under that name and type");
+}
+
 Registry& Registry::Get() {
     static Registry r;
     return r;

@@ -111,6 +111,15 @@ struct Codec<int> {
     static json Write(const int& v) { return v; }
 };
 template <>
+struct Codec<uint64_t> {
+    static void Read(uint64_t& v, const json& j, FieldContext&) {
+        if (!j.is_number_unsigned() && !(j.is_number_integer() && j.get<int64_t>() >= 0))
+            throw FieldError("expected a whole number of 0 or more");
+        v = j.get<uint64_t>();
+    }
+    static json Write(const uint64_t& v) { return v; }
+};
+template <>
 struct Codec<float> {
     static void Read(float& v, const json& j, FieldContext&) { v = ContentFloat(j, "a number"); }
     // The shortest decimal that reads back as the same float, so 0.1f shows as 0.1.
@@ -341,6 +350,11 @@ class Registry {
     ClassBuilder<C> Class(const std::string& name, const std::string& baseName = "");
     template <class C>
     ClassBuilder<C> Asset(const std::string& name);
+    // Adds fields and operations to a class that another part of the program registered (a
+    // game's hooks on a kit's classes). Run it from IRON_REGISTER_EXTENSIONS so the class is
+    // there; when it is not, one log line says so and what is added goes nowhere.
+    template <class C>
+    ClassBuilder<C> Extend(const std::string& name);
 
     const ClassInfo* Find(const std::string& name) const;
     const ClassInfo* FindByType(std::type_index t) const;
@@ -354,6 +368,7 @@ class Registry {
     ClassInfo& Add(ClassInfo info, std::type_index t);
 
   private:
+    static void ReportMissingExtension(const std::string& name);
     std::map<std::string, std::unique_ptr<ClassInfo>> classes_;
     std::map<std::type_index, ClassInfo*> byType_;
 };
@@ -406,6 +421,22 @@ class ClassBuilder {
         return *this;
     }
 
+    // An operation written outside the class: fn gets the component as its first argument.
+    template <class R, class... A>
+    ClassBuilder& Op(const std::string& name, R (*fn)(C&, A...)) {
+        OperationInfo op;
+        op.name = name;
+        op.arity = sizeof...(A);
+        op.invoke = [fn](void* self, const std::vector<json>& args, FieldContext& ctx) {
+            if (args.size() != sizeof...(A))
+                throw FieldError("expected " + std::to_string(sizeof...(A)) + " argument(s)");
+            CallFreeWith<R, A...>(*static_cast<C*>(self), fn, args, ctx,
+                                  std::index_sequence_for<A...>{});
+        };
+        info_.operations.emplace(name, std::move(op));
+        return *this;
+    }
+
     template <class T>
     ClassBuilder& Static(const std::string& name, T* ptr) {
         StaticInfo s;
@@ -422,6 +453,13 @@ class ClassBuilder {
         std::tuple<std::decay_t<A>...> values;
         ((ReadArg<std::decay_t<A>>(std::get<I>(values), args[I], ctx, I)), ...);
         (self->*fn)(std::get<I>(values)...);
+    }
+    template <class R, class... A, size_t... I>
+    static void CallFreeWith(C& self, R (*fn)(C&, A...), const std::vector<json>& args,
+                             FieldContext& ctx, std::index_sequence<I...>) {
+        std::tuple<std::decay_t<A>...> values;
+        ((ReadArg<std::decay_t<A>>(std::get<I>(values), args[I], ctx, I)), ...);
+        fn(self, std::get<I>(values)...);
     }
     template <class T>
     static void ReadArg(T& out, const json& j, FieldContext& ctx, size_t index) {
@@ -454,6 +492,21 @@ ClassBuilder<C> Registry::Asset(const std::string& name) {
     info.isComponent = false;
     info.createAsset = [] { return std::shared_ptr<DataAsset>(new C()); };
     return ClassBuilder<C>(Add(std::move(info), std::type_index(typeid(C))));
+}
+
+// Where Extend puts what it adds when the class is missing.
+ClassInfo& DiscardedClass();
+
+template <class C>
+ClassBuilder<C> Registry::Extend(const std::string& name) {
+    static_assert(std::is_base_of_v<Component, C>);
+    auto it = classes_.find(name);
+    auto byType = byType_.find(std::type_index(typeid(C)));
+    if (it == classes_.end() || byType == byType_.end() || byType->second != it->second.get()) {
+        ReportMissingExtension(name);
+        return ClassBuilder<C>(DiscardedClass());
+    }
+    return ClassBuilder<C>(*it->second);
 }
 
 // The class in the chain of CI that declared F or OP: field and operation accessors expect a

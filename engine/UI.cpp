@@ -97,6 +97,19 @@ void ImmediateGui::DrawLabel(const ScreenRect& r, const std::string& text, int f
                              glm::vec4 color) {
     GuiLabels().push_back({r, text, fontSize, color});
 }
+void ImmediateGui::DrawPixelLabel(const ScreenRect& pixels, const std::string& text, int fontSize,
+                                  glm::vec4 color, TextAnchor alignment) {
+    GuiLabels().push_back({pixels, text, fontSize, color, alignment, true});
+}
+namespace {
+glm::ivec2 screenPixels{1280, 720};
+}
+glm::ivec2 ImmediateGui::ScreenPixels() {
+    return screenPixels;
+}
+void ImmediateGui::SetScreenPixels(glm::ivec2 size) {
+    if (size.x > 0 && size.y > 0) screenPixels = size;
+}
 const std::vector<ImmediateGui::Label>& ImmediateGui::Labels() {
     return GuiLabels();
 }

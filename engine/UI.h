@@ -128,9 +128,20 @@ class ImmediateGui {
         std::string text;
         int fontSize;
         glm::vec4 color;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        // Rect and font size in the window's pixels (from its top left) instead of
+        // reference units.
+        bool inPixels = false;
     };
     static void DrawLabel(const ScreenRect& r, const std::string& text, int fontSize = 20,
                           glm::vec4 color = {1, 1, 1, 1});
+    // A label laid out in the window's pixels, as an overlay that keeps its pixel size.
+    static void DrawPixelLabel(const ScreenRect& pixels, const std::string& text, int fontSize,
+                               glm::vec4 color, TextAnchor alignment);
+    // The window's drawable size in pixels, as the window last reported it (1280x720 without
+    // a window).
+    static glm::ivec2 ScreenPixels();
+    static void SetScreenPixels(glm::ivec2 size);
     static const std::vector<Label>& Labels();
     static void BeginFrame();
 };

@@ -20,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Registrar.h"
+#include "engine/UI.h"
 #include "engine/automation/Console.h"
 #include "kits/controls/Controls.h"
 
@@ -331,6 +332,7 @@ void GameWindow::Frame(bool forced) {
 void GameWindow::Draw() {
     glm::ivec2 size = window_.DrawableSize();
     view_ = UiView::Fit(size);
+    iron::ImmediateGui::SetScreenPixels(size);
     scene_.Build(frame_);
     for (uint32_t id : scene_.TakeForgotten()) renderer_->ForgetTerrain(id);
     frame_.ui.clear();

@@ -112,11 +112,16 @@ void UiBridge::Build(const UiView& view, double now, std::vector<backend::UiDraw
         if (l.text.empty()) continue;
         backend::UiDraw d;
         d.kind = backend::UiKind::Text;
-        d.rect = view.ToPixels(l.rect);
+        if (l.inPixels) {
+            d.rect = {l.rect.x, l.rect.y, l.rect.w, l.rect.h};
+            d.fontSize = float(std::max(l.fontSize, 1));
+        } else {
+            d.rect = view.ToPixels(l.rect);
+            d.fontSize = float(std::max(l.fontSize, 1)) * view.scale;
+        }
         d.text = l.text;
         d.color = l.color;
-        d.fontSize = float(std::max(l.fontSize, 1)) * view.scale;
-        d.alignment = backend::TextAlign::UpperLeft;
+        d.alignment = static_cast<backend::TextAlign>(std::clamp(int(l.alignment), 0, 8));
         out.push_back(std::move(d));
     }
 }

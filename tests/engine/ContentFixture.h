@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,8 @@ class TempContent {
     explicit TempContent(const std::map<std::string, std::string>& files) {
         root_ =
             std::filesystem::temp_directory_path() /
-            ("ironmane-content-" +
+            // The process id too: CTest runs the cases of one binary side by side.
+            ("ironmane-content-" + std::to_string(::getpid()) + "-" +
              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
              std::to_string(counter_++) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(root_);
