@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <typeindex>
 
 #include "engine/Address.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Registry.h"
 #include "engine/UI.h"
 #include "game/levelflow/GameStateManager.h"
 #include "game/levels/CurrentGoal.h"
 #include "kits/actions/Actions.h"
+#include "kits/ai/CompanionAI.h"
 #include "kits/character/Health.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
@@ -98,6 +101,9 @@ const char* AutoplayBot::Name(Outcome o) {
 
 AutoplayBot::AutoplayBot(int level, uint64_t seed, bool standStill)
     : level_(level), still_(standStill), rng_(static_cast<uint32_t>(seed * 7919u + 17u)) {
+    // A line a second on standard error about what the bot sees and does.
+    const char* trace = std::getenv("IRONMANE_AUTOPLAY_TRACE");
+    trace_ = trace && *trace && std::string(trace) != "0";
     Release();
 }
 
@@ -167,6 +173,27 @@ void AutoplayBot::Tick() {
     if (frames_ == 2) CheckLayout();
     if (still_) return;
     Play();
+    if (trace_ && frames_ % 30 == 0) Trace();
+}
+
+void AutoplayBot::Trace() {
+    GameStateManager* gsm = GameStateManager::instance.get();
+    iron::Object* player = gsm ? gsm->player.get() : nullptr;
+    if (!player) return;
+    glm::vec3 p = BodyOf(player)->Position();
+    auto* h = player->GetComponent<Health>();
+    std::string kind;
+    iron::Object* goal = CurrentGoal::Target(&kind);
+    int alive = 0;
+    for (Health* e : Health::All())
+        if (!e->isDead && e->GetObject()->ActiveInHierarchy() && h && e->team != h->team) ++alive;
+    std::fprintf(
+        stderr,
+        "autoplay %5.1fs at (%.1f, %.1f, %.1f) hp %.0f goal %s %s path %zu/%zu%s enemies %d "
+        "stick (%.2f, %.2f)\n",
+        seconds_, p.x, p.y, p.z, h ? h->currentHealth : 0.0f, kind.empty() ? "-" : kind.c_str(),
+        goal ? goal->Path().c_str() : "", pathAt_, path_.size(), unreachable_ ? " unreachable" : "",
+        alive, iron::Input::GetAxis("Horizontal"), iron::Input::GetAxis("Vertical"));
 }
 
 void AutoplayBot::CheckLayout() {
@@ -289,8 +316,17 @@ void AutoplayBot::Fight(iron::Object* self, iron::Object* enemy, bool bow) {
     if (bow) reach = 14.0f;
     glm::vec3 pos = self->Position(), at = enemy->Position();
     float d = FlatDist(pos, at);
-    if (d > reach) {
-        Go(self, at, reach * 0.9f);
+    // An arrow needs a clear line: walk on round whatever stands between.
+    bool clear = true;
+    if (bow) {
+        iron::RaycastHit hit;
+        glm::vec3 eye = pos + glm::vec3(0, 1.45f, 0), aim = at + glm::vec3(0, 1.1f, 0);
+        if (iron::Physics::Linecast(eye, aim, hit) && hit.collider &&
+            !hit.collider->GetObject()->GetComponentInParent<Health>())
+            clear = false;
+    }
+    if (d > reach || !clear) {
+        Go(self, at, clear ? reach * 0.9f : 2.0f);
         return;
     }
     // Face the enemy with a light touch on the stick, then strike.
@@ -326,9 +362,12 @@ void AutoplayBot::Aim(iron::Object* player) {
     glm::vec3 at = best->GetObject()->Position() + glm::vec3(0, 1.1f, 0);
     float speed = 40.0f, gravity = 9.8f;
     if (auto* bow = player->GetComponentInChildren<BowWeapon>(true)) {
-        speed = std::max(1.0f, bow->arrowSpeed);
+        speed = bow->arrowSpeed;
         gravity = bow->arrowGravity;
     }
+    // The chosen character's reach speeds the arrow up or slows it down.
+    if (auto* ctl = player->GetComponent<ThirdPersonController>()) speed *= ctl->rangeMultiplier;
+    speed = std::max(1.0f, speed);
     float flight = glm::length(at - from) / speed;
     at.y += 0.5f * gravity * flight * flight;
     glm::vec3 to = at - from;
@@ -343,6 +382,12 @@ void AutoplayBot::Aim(iron::Object* player) {
     float step = static_cast<float>(kStep);
     iron::Input::SetAxis("Mouse X", std::clamp(dy / (sx * step), -1.0f, 1.0f));
     iron::Input::SetAxis("Mouse Y", std::clamp(-dp / (sy * step), -1.0f, 1.0f));
+    if (trace_ && frames_ % 30 == 0) {
+        auto* shooter = player->GetComponent<ShooterManager>();
+        std::fprintf(
+            stderr, "autoplay aim at %s: yaw off %.1f, pitch off %.1f (pitch %.1f), arrows %d\n",
+            best->GetObject()->Path().c_str(), dy, dp, cam->pitch, shooter ? shooter->arrows : -1);
+    }
     if (std::abs(dy) < 2.0f && std::abs(dp) < 3.0f) Press("combatButton", 0.4);
 }
 
@@ -397,27 +442,39 @@ void AutoplayBot::Play() {
     iron::json weapon = FieldOf(ui, "currentlyEquipedWeapon");
     bool bow = weapon.is_number_integer() && weapon.get<int>() == 5;
 
-    // Horse levels: get in the saddle first when the goal is for riders.
+    // What this level's HUD offers on foot: a strike button (its own flag, also while the riding
+    // panel hides it).
+    iron::Object* strike = Hud("combatButton");
+    bool strikesOnFoot = strike && strike->ActiveSelf();
+    bool canStrike = !mounted && Shown(strike);
+    bool rideGoal = kind == "Waypoint" || kind == "FinishPoint";
+
+    // Horse levels: in the saddle, unless raiders close by are to be fought on foot.
     bool horseLevel = gsm->levelType == LevelType::WarriorWithHorse;
-    if (horseLevel && !mounted && (kind == "Waypoint" || kind == "FinishPoint" || !nearest)) {
+    bool fightHere = strikesOnFoot && nearest && nearestD < 15.0f && !rideGoal;
+    if (horseLevel && !mounted && !fightHere) {
         HorseMount* horse = nullptr;
         for (HorseMount* m : iron::Engine::Get().FindObjectsOfType<HorseMount>())
             if (!m->isMounted && m->IsActiveAndEnabled() &&
                 (!horse || FlatDist(m->GetObject()->Position(), pos) <
                                FlatDist(horse->GetObject()->Position(), pos)))
                 horse = m;
-        if (horse) {
+        if (horse && FlatDist(horse->GetObject()->Position(), pos) < 40.0f) {
             float reach = std::max(1.0f, horse->mountDistance * 0.8f);
             if (FlatDist(horse->GetObject()->Position(), pos) <= reach) Press("mountButton", 0.8);
             Go(body, horse->GetObject()->Position(), reach * 0.7f);
             return;
         }
     }
-    // Raiders are fought on foot: get down when one is close and no ride-through goal waits.
-    if (mounted && nearest && nearestD < 10.0f && kind != "Waypoint" && kind != "FinishPoint") {
+    // Raiders are fought on foot where the level gives a strike: get down when one is close.
+    if (mounted && fightHere && nearestD < 8.0f) {
+        // The riding panel carries its own dismount control.
+        iron::Object* panel = Hud("horseControl");
+        iron::Object* down = panel ? panel->FindChild("DismountButton") : nullptr;
+        if (down && PressObject(down)) return;
         Press("disMountButton", 1.0);
     }
-    if (!mounted && nearest && (nearestD < (bow ? 14.0f : 7.0f) || !goal)) {
+    if (canStrike && nearest && (nearestD < (bow ? 14.0f : 7.0f) || !goal)) {
         // Up on a ledge: the way there is the ladder, climbed with the action button.
         if (nearest->Position().y - pos.y > 2.0f && !bow) {
             if (iron::Object* ladder = NearestOf<LadderAction>(pos)) {
@@ -429,10 +486,58 @@ void AutoplayBot::Play() {
         Fight(body, nearest, bow);
         return;
     }
+    // Mounted with raiders left and nothing else to do: ride up to them and get down.
+    if (mounted && strikesOnFoot && nearest && !goal) {
+        Go(body, nearest->Position(), 6.0f);
+        return;
+    }
+    // No way to strike: keep out of reach, near the companion who does the fighting.
+    if (!canStrike && nearest && (!goal || nearestD < 5.0f) && !(mounted && rideGoal)) {
+        glm::vec3 away = pos - nearest->Position();
+        away.y = 0;
+        away = glm::length(away) > 0.1f ? glm::normalize(away) : glm::vec3(1, 0, 0);
+        glm::vec3 anchor = pos;
+        for (CompanionAI* c : iron::Engine::Get().FindObjectsOfType<CompanionAI>()) {
+            auto* ch = c->GetComponent<Health>();
+            if (ch && !ch->isDead) anchor = c->GetObject()->Position();
+        }
+        if (nearestD > 12.0f) {
+            // Lead the companion towards them, stopping short of their reach.
+            Go(body, nearest->Position(), 10.0f);
+        } else {
+            Go(body, anchor + away * 7.0f, 1.5f);
+        }
+        return;
+    }
     if (goal) {
+        // Barred: a lever, winch or ladder nearby opens the way (the action button shows while
+        // the player stands at it).
+        if (lever_ && !lever_->ActiveInHierarchy()) lever_ = nullptr;
+        if (!lever_ && unreachable_ && now_ >= leverCooldown_) {
+            iron::Object* lever = NearestOf<ActionTrigger>(pos);
+            if (!lever) lever = NearestOf<LadderAction>(pos);
+            if (lever && FlatDist(lever->Position(), pos) < 40.0f) {
+                lever_ = lever;
+                leverSince_ = now_;
+            }
+        }
+        if (lever_) {
+            if (Shown(Hud("actionButton")) && Press("actionButton", 1.0)) {
+                lever_ = nullptr;
+                leverCooldown_ = now_ + 3.0;
+                replanAt_ = now_ + 2.5;  // the bar needs a moment to lift
+                Steer({0, 0, 0}, 0);
+                return;
+            }
+            if (now_ - leverSince_ > 20.0) {  // it will not work: try the goal again for a while
+                lever_ = nullptr;
+                leverCooldown_ = now_ + 10.0;
+            } else {
+                Go(body, lever_->Position(), 0.3f);
+                return;
+            }
+        }
         Go(body, goal->Position(), 0.3f);
-        // A ladder or lever on the way: the action button shows while the player stands at it.
-        if (unreachable_ || kind == "DoorOpen") Press("actionButton", 1.5);
         return;
     }
     Steer({0, 0, 0}, 0);
