@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <typeindex>
 
 #include "engine/Address.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Registry.h"
 #include "engine/UI.h"
 #include "game/levelflow/GameStateManager.h"
 #include "game/levels/CurrentGoal.h"
+#include "kits/actions/Actions.h"
+#include "kits/ai/CompanionAI.h"
 #include "kits/character/Health.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
+#include "kits/combat/Bow.h"
 #include "kits/horse/HorseMount.h"
 
 namespace {
@@ -34,11 +39,6 @@ iron::json FieldOf(iron::Component* c, const std::string& field) {
     } catch (const iron::FieldError&) {
         return nullptr;
     }
-}
-
-bool BoolField(iron::Component* c, const std::string& field) {
-    iron::json v = FieldOf(c, field);
-    return v.is_boolean() && v.get<bool>();
 }
 
 // The class's component in the loaded scenes: the first active one, else the first at all.
@@ -72,6 +72,22 @@ iron::Object* BodyOf(iron::Object* player) {
     return player;
 }
 
+// The nearest active object carrying a component of class T.
+template <class T>
+iron::Object* NearestOf(glm::vec3 from) {
+    iron::Object* best = nullptr;
+    float bestD = 1e30f;
+    for (T* c : iron::Engine::Get().FindObjectsOfType<T>()) {
+        if (!c->IsActiveAndEnabled()) continue;
+        float d = FlatDist(c->GetObject()->Position(), from);
+        if (d < bestD) {
+            bestD = d;
+            best = c->GetObject();
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 const char* AutoplayBot::Name(Outcome o) {
@@ -89,6 +105,9 @@ const char* AutoplayBot::Name(Outcome o) {
 
 AutoplayBot::AutoplayBot(int level, uint64_t seed, bool standStill)
     : level_(level), still_(standStill), rng_(static_cast<uint32_t>(seed * 7919u + 17u)) {
+    // A line a second on standard error about what the bot sees and does.
+    const char* trace = std::getenv("IRONMANE_AUTOPLAY_TRACE");
+    trace_ = trace && *trace && std::string(trace) != "0";
     Release();
 }
 
@@ -97,6 +116,7 @@ void AutoplayBot::Release() {
     iron::Input::SetAxis("Vertical", 0);
     iron::Input::SetAxis("Mouse X", 0);
     iron::Input::SetAxis("Mouse Y", 0);
+    iron::Input::SetAxis("Aim", 0);
 }
 
 iron::Object* AutoplayBot::Hud(const char* field) {
@@ -157,6 +177,27 @@ void AutoplayBot::Tick() {
     if (frames_ == 2) CheckLayout();
     if (still_) return;
     Play();
+    if (trace_ && frames_ % 30 == 0) Trace();
+}
+
+void AutoplayBot::Trace() {
+    GameStateManager* gsm = GameStateManager::instance.get();
+    iron::Object* player = gsm ? gsm->player.get() : nullptr;
+    if (!player) return;
+    glm::vec3 p = BodyOf(player)->Position();
+    auto* h = player->GetComponent<Health>();
+    std::string kind;
+    iron::Object* goal = CurrentGoal::Target(&kind);
+    int alive = 0;
+    for (Health* e : Health::All())
+        if (!e->isDead && e->GetObject()->ActiveInHierarchy() && h && e->team != h->team) ++alive;
+    std::fprintf(
+        stderr,
+        "autoplay %5.1fs at (%.1f, %.1f, %.1f) hp %.0f goal %s %s path %zu/%zu%s enemies %d "
+        "stick (%.2f, %.2f)\n",
+        seconds_, p.x, p.y, p.z, h ? h->currentHealth : 0.0f, kind.empty() ? "-" : kind.c_str(),
+        goal ? goal->Path().c_str() : "", pathAt_, path_.size(), unreachable_ ? " unreachable" : "",
+        alive, iron::Input::GetAxis("Horizontal"), iron::Input::GetAxis("Vertical"));
 }
 
 void AutoplayBot::CheckLayout() {
@@ -279,8 +320,17 @@ void AutoplayBot::Fight(iron::Object* self, iron::Object* enemy, bool bow) {
     if (bow) reach = 14.0f;
     glm::vec3 pos = self->Position(), at = enemy->Position();
     float d = FlatDist(pos, at);
-    if (d > reach) {
-        Go(self, at, reach * 0.9f);
+    // An arrow needs a clear line: walk on round whatever stands between.
+    bool clear = true;
+    if (bow) {
+        iron::RaycastHit hit;
+        glm::vec3 eye = pos + glm::vec3(0, 1.45f, 0), aim = at + glm::vec3(0, 1.1f, 0);
+        if (iron::Physics::Linecast(eye, aim, hit) && hit.collider &&
+            !hit.collider->GetObject()->GetComponentInParent<Health>())
+            clear = false;
+    }
+    if (d > reach || !clear) {
+        Go(self, at, clear ? reach * 0.9f : 2.0f);
         return;
     }
     // Face the enemy with a light touch on the stick, then strike.
@@ -309,8 +359,22 @@ void AutoplayBot::Aim(iron::Object* player) {
         iron::Input::SetAxis("Mouse Y", 0);
         return;
     }
-    glm::vec3 eye = cam->GetObject()->Position();
-    glm::vec3 to = best->GetObject()->Position() + glm::vec3(0, 1.0f, 0) - eye;
+    // The arrow leaves from the shoulder along the view: aim the view from there, a little
+    // above the target for the drop over the distance.
+    iron::Input::SetAxis("Aim", 1);
+    glm::vec3 from = player->Position() + glm::vec3(0, 1.45f, 0);
+    glm::vec3 at = best->GetObject()->Position() + glm::vec3(0, 1.1f, 0);
+    float speed = 40.0f, gravity = 9.8f;
+    if (auto* bow = player->GetComponentInChildren<BowWeapon>(true)) {
+        speed = bow->arrowSpeed;
+        gravity = bow->arrowGravity;
+    }
+    // The chosen character's reach speeds the arrow up or slows it down.
+    if (auto* ctl = player->GetComponent<ThirdPersonController>()) speed *= ctl->rangeMultiplier;
+    speed = std::max(1.0f, speed);
+    float flight = glm::length(at - from) / speed;
+    at.y += 0.5f * gravity * flight * flight;
+    glm::vec3 to = at - from;
     float wantYaw = glm::degrees(std::atan2(to.x, to.z));
     float wantPitch = glm::degrees(std::atan2(-to.y, glm::length(glm::vec2(to.x, to.z))));
     float dy = std::remainder(wantYaw - cam->yaw, 360.0f);
@@ -318,8 +382,16 @@ void AutoplayBot::Aim(iron::Object* player) {
     float sx = std::max(1.0f, cam->xMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     float sy = std::max(1.0f, cam->yMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     // Full deflection turns sx degrees a second: ask for the rest of the turn in this frame.
-    iron::Input::SetAxis("Mouse X", std::clamp(dy / (sx * static_cast<float>(kStep)), -1.0f, 1.0f));
-    iron::Input::SetAxis("Mouse Y", std::clamp(dp / (sy * static_cast<float>(kStep)), -1.0f, 1.0f));
+    // Dragging up (positive) raises the view.
+    float step = static_cast<float>(kStep);
+    iron::Input::SetAxis("Mouse X", std::clamp(dy / (sx * step), -1.0f, 1.0f));
+    iron::Input::SetAxis("Mouse Y", std::clamp(-dp / (sy * step), -1.0f, 1.0f));
+    if (trace_ && frames_ % 30 == 0) {
+        auto* shooter = player->GetComponent<ShooterManager>();
+        std::fprintf(
+            stderr, "autoplay aim at %s: yaw off %.1f, pitch off %.1f (pitch %.1f), arrows %d\n",
+            best->GetObject()->Path().c_str(), dy, dp, cam->pitch, shooter ? shooter->arrows : -1);
+    }
     if (std::abs(dy) < 2.0f && std::abs(dp) < 3.0f) Press("combatButton", 0.4);
 }
 
@@ -337,8 +409,8 @@ void AutoplayBot::Play() {
     glm::vec3 pos = body->Position();
     bool mounted = tpc && tpc->mountedOn;
 
-    iron::Component* climb = player->GetComponentByClass("ClimbAction");
-    if (climb && BoolField(climb, "isClimbing")) {
+    auto* climb = player->GetComponent<ClimbAction>();
+    if (climb && climb->isClimbing) {
         iron::Input::SetAxis("Horizontal", 0);
         iron::Input::SetAxis("Vertical", 1);
         return;
@@ -351,6 +423,7 @@ void AutoplayBot::Play() {
     }
     iron::Input::SetAxis("Mouse X", 0);
     iron::Input::SetAxis("Mouse Y", 0);
+    iron::Input::SetAxis("Aim", 0);
 
     std::string kind;
     iron::Object* goal = CurrentGoal::Target(&kind);
@@ -373,34 +446,102 @@ void AutoplayBot::Play() {
     iron::json weapon = FieldOf(ui, "currentlyEquipedWeapon");
     bool bow = weapon.is_number_integer() && weapon.get<int>() == 5;
 
-    // Horse levels: get in the saddle first when the goal is for riders.
+    // What this level's HUD offers on foot: a strike button (its own flag, also while the riding
+    // panel hides it).
+    iron::Object* strike = Hud("combatButton");
+    bool strikesOnFoot = strike && strike->ActiveSelf();
+    bool canStrike = !mounted && Shown(strike);
+    bool rideGoal = kind == "Waypoint" || kind == "FinishPoint";
+
+    // Horse levels: in the saddle, unless raiders close by are to be fought on foot.
     bool horseLevel = gsm->levelType == LevelType::WarriorWithHorse;
-    if (horseLevel && !mounted && (kind == "Waypoint" || kind == "FinishPoint" || !nearest)) {
+    bool fightHere = strikesOnFoot && nearest && nearestD < 15.0f && !rideGoal;
+    if (horseLevel && !mounted && !fightHere) {
         HorseMount* horse = nullptr;
         for (HorseMount* m : iron::Engine::Get().FindObjectsOfType<HorseMount>())
             if (!m->isMounted && m->IsActiveAndEnabled() &&
                 (!horse || FlatDist(m->GetObject()->Position(), pos) <
                                FlatDist(horse->GetObject()->Position(), pos)))
                 horse = m;
-        if (horse) {
+        if (horse && FlatDist(horse->GetObject()->Position(), pos) < 40.0f) {
             float reach = std::max(1.0f, horse->mountDistance * 0.8f);
             if (FlatDist(horse->GetObject()->Position(), pos) <= reach) Press("mountButton", 0.8);
             Go(body, horse->GetObject()->Position(), reach * 0.7f);
             return;
         }
     }
-    // Raiders are fought on foot: get down when one is close and no ride-through goal waits.
-    if (mounted && nearest && nearestD < 10.0f && kind != "Waypoint" && kind != "FinishPoint") {
+    // Raiders are fought on foot where the level gives a strike: get down when one is close.
+    if (mounted && fightHere && nearestD < 8.0f) {
+        // The riding panel carries its own dismount control.
+        iron::Object* panel = Hud("horseControl");
+        iron::Object* down = panel ? panel->FindChild("DismountButton") : nullptr;
+        if (down && PressObject(down)) return;
         Press("disMountButton", 1.0);
     }
-    if (!mounted && nearest && (nearestD < (bow ? 14.0f : 7.0f) || !goal)) {
+    if (canStrike && nearest && (nearestD < (bow ? 14.0f : 7.0f) || !goal)) {
+        // Up on a ledge: the way there is the ladder, climbed with the action button.
+        if (nearest->Position().y - pos.y > 2.0f && !bow) {
+            if (iron::Object* ladder = NearestOf<LadderAction>(pos)) {
+                Go(body, ladder->Position(), 0.4f);
+                if (FlatDist(ladder->Position(), pos) < 1.2f) Press("actionButton", 1.0);
+                return;
+            }
+        }
         Fight(body, nearest, bow);
         return;
     }
+    // Mounted with raiders left and nothing else to do: ride up to them and get down.
+    if (mounted && strikesOnFoot && nearest && !goal) {
+        Go(body, nearest->Position(), 6.0f);
+        return;
+    }
+    // No way to strike: keep out of reach, near the companion who does the fighting.
+    if (!canStrike && nearest && (!goal || nearestD < 5.0f) && !(mounted && rideGoal)) {
+        glm::vec3 away = pos - nearest->Position();
+        away.y = 0;
+        away = glm::length(away) > 0.1f ? glm::normalize(away) : glm::vec3(1, 0, 0);
+        glm::vec3 anchor = pos;
+        for (CompanionAI* c : iron::Engine::Get().FindObjectsOfType<CompanionAI>()) {
+            auto* ch = c->GetComponent<Health>();
+            if (ch && !ch->isDead) anchor = c->GetObject()->Position();
+        }
+        if (nearestD > 12.0f) {
+            // Lead the companion towards them, stopping short of their reach.
+            Go(body, nearest->Position(), 10.0f);
+        } else {
+            Go(body, anchor + away * 7.0f, 1.5f);
+        }
+        return;
+    }
     if (goal) {
+        // Barred: a lever, winch or ladder nearby opens the way (the action button shows while
+        // the player stands at it).
+        if (lever_ && !lever_->ActiveInHierarchy()) lever_ = nullptr;
+        if (!lever_ && unreachable_ && now_ >= leverCooldown_) {
+            iron::Object* lever = NearestOf<ActionTrigger>(pos);
+            if (!lever) lever = NearestOf<LadderAction>(pos);
+            if (lever && FlatDist(lever->Position(), pos) < 40.0f) {
+                lever_ = lever;
+                leverSince_ = now_;
+            }
+        }
+        if (lever_) {
+            if (Shown(Hud("actionButton")) && Press("actionButton", 1.0)) {
+                lever_ = nullptr;
+                leverCooldown_ = now_ + 3.0;
+                replanAt_ = now_ + 2.5;  // the bar needs a moment to lift
+                Steer({0, 0, 0}, 0);
+                return;
+            }
+            if (now_ - leverSince_ > 20.0) {  // it will not work: try the goal again for a while
+                lever_ = nullptr;
+                leverCooldown_ = now_ + 10.0;
+            } else {
+                Go(body, lever_->Position(), 0.3f);
+                return;
+            }
+        }
         Go(body, goal->Position(), 0.3f);
-        // A ladder or lever on the way: the action button shows while the player stands at it.
-        if (unreachable_ || kind == "DoorOpen") Press("actionButton", 1.5);
         return;
     }
     Steer({0, 0, 0}, 0);

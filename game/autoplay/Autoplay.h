@@ -54,6 +54,8 @@ class AutoplayBot {
     iron::Object* Hud(const char* field);
     void Release();
     void CheckLayout();
+    void Trace();
+    bool trace_ = false;
     std::vector<std::string> layout_;
 
     int level_;
@@ -75,6 +77,10 @@ class AutoplayBot {
     glm::vec3 pathGoal_{1e9f};
     double replanAt_ = -1;
     bool unreachable_ = false;
+    // A lever (action volume) on the way to a barred goal.
+    iron::Ref<iron::Object> lever_;
+    double leverSince_ = 0;
+    double leverCooldown_ = 0;
     // Stuck detection.
     glm::vec3 lastPos_{1e9f};
     double lastMoveCheck_ = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Physics.h"
 #include "engine/Registrar.h"
 #include "game/levelflow/GameStateManager.h"
 
@@ -15,7 +16,15 @@ const char* const kGoalClasses[] = {"Waypoint",  "LevelSecondTask", "LevelTask",
 
 void Collect(iron::Object* o, std::vector<std::pair<int, iron::Object*>>& out) {
     if (!o->ActiveInHierarchy()) return;
+    // A goal is a place to step into: a task component without a volume of its own (one that
+    // only lends its operations to a lever) is none.
+    bool volume = false;
+    for (const auto& c : o->Components())
+        if (auto* col = dynamic_cast<iron::Collider*>(c.get());
+            col && col->isTrigger && col->Enabled())
+            volume = true;
     for (const auto& c : o->Components()) {
+        if (!volume) break;
         if (!c->Enabled()) continue;
         const std::string& name = c->ClassName();
         for (int k = 0; k < static_cast<int>(std::size(kGoalClasses)); ++k)
