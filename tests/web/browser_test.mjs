@@ -12,12 +12,12 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
 import { serve } from '../../web/serve.mjs';
 
-const require = createRequire(join(process.env.IRONMANE_NODE_MODULES || process.cwd(), 'x.js'));
+const require = createRequire(resolve(process.env.IRONMANE_NODE_MODULES || 'node_modules', 'x.js'));
 const { chromium } = require('playwright-core');
 
 const folder = process.argv[2] || 'build/web';
@@ -152,9 +152,20 @@ async function openPage(context, url) {
   const page = context.pages()[0] || (await context.newPage());
   watch(page);
   await page.goto(url);
-  await page.waitForFunction(() => window.ironmaneStats && window.ironmaneStats.firstFrameMs,
-                             null, { timeout: 90000 });
+  await firstFrame(page);
   return page;
+}
+
+// The first frame, or the page's own message when the game cannot start.
+async function firstFrame(page) {
+  await page.waitForFunction(
+      () => window.ironmaneStats &&
+            (window.ironmaneStats.firstFrameMs || document.querySelector('#cover.failed')),
+      null, { timeout: 90000 });
+  const failed = await page.evaluate(
+      () => document.querySelector('#cover.failed') &&
+            document.getElementById('status').textContent);
+  if (failed) throw new Error(`the page says: ${failed}`);
 }
 
 async function openSettings(page) {
@@ -222,7 +233,7 @@ try {
 
   step = 'reload';
   await page.reload();
-  await page.waitForFunction(() => window.ironmaneStats.firstFrameMs, null, { timeout: 90000 });
+  await firstFrame(page);
   await expectKept(page, 'after a reload');
 
   step = 'browser restart';
