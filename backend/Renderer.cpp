@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <mutex>
 #include <tuple>
 
+#include "backend/Background.h"
 #include "backend/Meshes.h"
 #include "engine/Log.h"
 
@@ -426,10 +430,41 @@ QualitySettings SettingsFor(int quality) {
 
 }  // namespace
 
+constexpr size_t kUploadsPerFrame = 12;
+
+// Pictures painted off the main thread. The worker holds this by a shared pointer, so a renderer
+// that goes away first leaves it nothing dangling.
+struct Renderer::Painter {
+    std::mutex m;
+    std::condition_variable painted;
+    std::deque<std::string> todo;
+    std::string painting;                                            // what the worker is on now
+    std::vector<std::pair<std::string, std::optional<Image>>> done;  // nothing: a bad name
+    bool running = false;
+
+    static void Run(const std::shared_ptr<Painter>& self) {
+        Painter& p = *self;
+        std::unique_lock lock(p.m);
+        while (!p.todo.empty()) {
+            p.painting = std::move(p.todo.front());
+            p.todo.pop_front();
+            lock.unlock();
+            std::optional<Image> img = TextureLibrary::Generate(p.painting);
+            lock.lock();
+            p.done.emplace_back(std::move(p.painting), std::move(img));
+            p.painting.clear();
+            p.painted.notify_all();
+        }
+        p.running = false;
+    }
+};
+
 Renderer::Renderer() : Renderer(SpriteLibrary()) {}
 
 Renderer::Renderer(SpriteLibrary sprites)
-    : gpu_(std::make_unique<Gpu>()), sprites_(std::move(sprites)) {
+    : gpu_(std::make_unique<Gpu>()),
+      sprites_(std::move(sprites)),
+      painter_(std::make_shared<Painter>()) {
     Gpu& g = *gpu_;
     // The shadow program is linked on the first frame that casts shadows: the lower quality
     // levels, where most players stay, never need it.
@@ -566,9 +601,113 @@ unsigned Renderer::TextureFor(const std::string& name) {
     if (name.empty()) return gpu_->white;
     auto it = gpu_->textures.find(name);
     if (it != gpu_->textures.end()) return it->second;
-    GLuint t = MakeTexture(textures_.Get(name), true, true);
-    gpu_->textures.emplace(name, t);
-    return t;
+    std::optional<Image> painted;
+    if (preparing_.count(name)) {
+        // Asked for before the worker got to it: paint it here rather than wait for the queue;
+        // one the worker is on already is nearly done.
+        Painter& p = *painter_;
+        std::unique_lock lock(p.m);
+        auto queued = std::find(p.todo.begin(), p.todo.end(), name);
+        if (queued != p.todo.end()) {
+            p.todo.erase(queued);
+        } else {
+            p.painted.wait(lock, [&] { return p.painting != name; });
+            auto ready = std::find_if(p.done.begin(), p.done.end(),
+                                      [&](const auto& d) { return d.first == name; });
+            if (ready != p.done.end()) {
+                painted = std::move(ready->second);
+                p.done.erase(ready);
+            }
+        }
+    }
+    UploadTexture(name, std::move(painted));
+    return gpu_->textures.at(name);
+}
+
+void Renderer::UploadTexture(const std::string& name, std::optional<Image> painted) {
+    preparing_.erase(name);
+    if (gpu_->textures.count(name)) return;
+    // A bad name (painted is empty) goes through Get, which logs it once and gives the missing
+    // texture.
+    const Image& img = painted ? textures_.Adopt(name, std::move(*painted)) : textures_.Get(name);
+    gpu_->textures.emplace(name, MakeTexture(img, true, true));
+}
+
+void Renderer::UploadPainted(size_t limit) {
+    if (preparing_.empty()) return;
+    std::vector<std::pair<std::string, std::optional<Image>>> ready;
+    {
+        std::lock_guard lock(painter_->m);
+        auto& done = painter_->done;
+        size_t n = std::min(limit, done.size());
+        ready.assign(std::make_move_iterator(done.begin()),
+                     std::make_move_iterator(done.begin() + std::ptrdiff_t(n)));
+        done.erase(done.begin(), done.begin() + std::ptrdiff_t(n));
+    }
+    for (auto& [name, img] : ready) UploadTexture(name, std::move(img));
+}
+
+void Renderer::PrepareTextures(const std::vector<std::string>& names) {
+    std::vector<std::string> fresh;
+    for (const std::string& n : names) {
+        if (n.empty() || gpu_->textures.count(n) || !preparing_.insert(n).second) continue;
+        fresh.push_back(n);
+    }
+    if (fresh.empty()) return;
+    bool start = false;
+    {
+        std::lock_guard lock(painter_->m);
+        for (std::string& n : fresh) painter_->todo.push_back(std::move(n));
+        start = !painter_->running;
+        painter_->running = true;
+    }
+    if (start) RunInBackground([p = painter_] { Painter::Run(p); });
+}
+
+bool Renderer::Prewarm(int quality, int step) {
+    // One kind of draw a step, each compiled in a frame of its own: the shadow program, the
+    // shadow pass alone, then in view plain lit draws (with this quality's shadow map),
+    // textured, unlit, mirrored, blended.
+    constexpr int kSteps = 7;
+    if (!ok_ || step < 0 || step >= kSteps) return false;
+    bool shadows = SettingsFor(quality).shadows;
+    if (step == 0) {
+        if (shadows) LinkShadowProgram();
+        return true;
+    }
+    if (step == 1 && !shadows) return true;
+    RenderFrame f;
+    f.quality = quality;
+    f.camera.position = {0, 0, -6};
+    f.fog.enabled = true;
+    f.fog.color = {0.5f, 0.5f, 0.5f};
+    f.fog.start = 10;
+    f.fog.end = 100;
+    // A texture already uploaded, or one that costs next to nothing to make.
+    std::string texture = gpu_->textures.empty() ? "grey" : gpu_->textures.begin()->first;
+    int kind = step - 2;
+    for (int i = 0; i < kPrimitiveCount; ++i) {
+        if (Primitive(i) == Primitive::Terrain) continue;
+        MeshDraw d;
+        d.primitive = Primitive(i);
+        // Behind the camera, the first drawing step only reaches the shadow map.
+        float z = step == 1 ? -8.0f : 0.0f;
+        d.model = glm::translate(glm::mat4(1), glm::vec3(float(i) - 3.0f, 0, z)) *
+                  glm::scale(glm::mat4(1), glm::vec3(kind == 3 ? -0.4f : 0.4f, 0.4f, 0.4f));
+        d.material.texture = kind == 1 || kind == 3 ? texture : "";
+        d.material.unlit = kind == 2;
+        if (kind == 4) d.material.color.a = 0.5f;
+        f.meshes.push_back(d);
+    }
+    RenderStats kept = stats_;
+    int w = width_, h = height_;
+    warming_ = true;
+    Render(f, 16, 16);
+    warming_ = false;
+    stats_ = kept;
+    width_ = w;
+    height_ = h;
+    return step + 1 < kSteps;
 }
 
 void Renderer::Render(const RenderFrame& frame, int width, int height) {
@@ -584,6 +723,9 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!ok_) return;
+    // Uploading costs little now that levels are built on the CPU; a few a frame keep any one
+    // frame short while a scene's textures arrive.
+    if (!warming_) UploadPainted(kUploadsPerFrame);
 
     const Camera& cam = frame.camera;
     glm::mat4 view = cam.view ? *cam.view

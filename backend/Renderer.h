@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "backend/Image.h"
@@ -53,6 +55,19 @@ class Renderer {
     // Drops the GL textures made from names, keeping the generated pictures' cache.
     void ForgetTextures();
 
+    // Textures a scene about to start will draw: painted on a worker (painting needs no GL) and
+    // uploaded a few at a time by the next frames, so the scene's first frame makes none. A
+    // name drawn before its picture is ready is painted at once, as without this.
+    void PrepareTextures(const std::vector<std::string>& names);
+    // Names asked for by PrepareTextures and not uploaded yet.
+    size_t TexturesPreparing() const { return preparing_.size(); }
+    // Draws a few hidden objects of one kind the mesh pass knows (step 0, 1, ...: the shadow
+    // program, the shadow pass, then plain with this quality's shadow map, textured, unlit,
+    // mirrored, blended), so the driver compiles its code for them now rather than in the first
+    // frame of a scene; one step a frame spreads that cost. False once the step was the last
+    // (or past it). Call before Render in the same frame: Render's clear removes every trace.
+    bool Prewarm(int quality, int step);
+
   private:
     struct Gpu;
     struct MeshGpu;
@@ -64,6 +79,10 @@ class Renderer {
     void UiPass(const RenderFrame& frame, int width, int height);
 
     bool LinkShadowProgram();
+    struct Painter;
+    // Uploads up to `limit` pictures the worker has painted.
+    void UploadPainted(size_t limit);
+    void UploadTexture(const std::string& name, std::optional<Image> painted);
 
     bool ok_ = false;
     int width_ = 0, height_ = 0;
@@ -72,6 +91,9 @@ class Renderer {
     SpriteLibrary sprites_;
     GlyphAtlas glyphs_;
     RenderStats stats_;
+    std::shared_ptr<Painter> painter_;
+    std::unordered_set<std::string> preparing_;
+    bool warming_ = false;
 };
 
 }  // namespace iron::backend

@@ -359,6 +359,48 @@ const std::vector<SpriteDef>& Defs() {
                      return vec4(s, s, s, 1);
                  });
          }},
+        {"key",
+         64,
+         64,
+         {22, 22, 22, 22},
+         [](Canvas& k) {
+             // A key of a row that one of them is chosen from (levels): the raised key a shade
+             // below its colour, so that the chosen one ("key_lit") can be brighter.
+             k.Shade(
+                 [](vec2 p) {
+                     return Box(p, C, {0.49f, 0.49f}, 0.25f);
+                 },
+                 [](vec2 p) {
+                     float s = p.y > 0.86f ? 0.6f : (p.y < 0.45f ? 0.84f : 0.77f);
+                     return vec4(s, s, s, 1);
+                 });
+         }},
+        {"key_lit",
+         64,
+         64,
+         {24, 24, 24, 24},
+         [](Canvas& k) {
+             // The chosen key: its full colour inside a bright rim and a glow, so it reads as
+             // lit rather than as switched off.
+             k.Shade(
+                 [](vec2 p) {
+                     return Box(p, C, {0.5f, 0.5f}, 0.3f);
+                 },
+                 [](vec2 p) {
+                     float d = Box(p, C, {0.42f, 0.42f}, 0.24f);
+                     float t = std::clamp(1.0f - d / 0.08f, 0.0f, 1.0f);
+                     return vec4(1, 1, 1, 0.7f * t);
+                 });
+             k.Fill([](vec2 p) { return std::abs(Box(p, C, {0.445f, 0.445f}, 0.26f)) - 0.028f; });
+             k.Shade(
+                 [](vec2 p) {
+                     return Box(p, C, {0.39f, 0.39f}, 0.2f);
+                 },
+                 [](vec2 p) {
+                     float s = p.y > 0.82f ? 0.8f : (p.y < 0.45f ? 1.0f : 0.95f);
+                     return vec4(s, s, s, 1);
+                 });
+         }},
         {"pill",
          64,
          64,

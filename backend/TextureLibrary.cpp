@@ -280,6 +280,10 @@ const Image& TextureLibrary::Get(const std::string& name) {
     return cache_.emplace(name, std::move(*img)).first->second;
 }
 
+const Image& TextureLibrary::Adopt(const std::string& name, Image image) {
+    return cache_.try_emplace(name, std::move(image)).first->second;
+}
+
 bool TextureLibrary::IsValid(const std::string& name) {
     Get(name);
     return !bad_.count(name);

@@ -45,6 +45,8 @@ class TextureLibrary {
 
     // Cached lookup; a bad name logs once and gives the missing texture.
     const Image& Get(const std::string& name);
+    // Caches a picture Generate made elsewhere (on another thread) for name.
+    const Image& Adopt(const std::string& name, Image image);
     bool IsValid(const std::string& name);
 
   private:

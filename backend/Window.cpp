@@ -15,6 +15,61 @@
 namespace iron::backend {
 namespace {
 
+// The shortcut name of a key: by position for letters and digits, so they sit in the same place
+// on any layout; "" for keys no shortcut uses.
+std::string NameOfKey(const SDL_Keysym& k) {
+    SDL_Scancode sc = k.scancode;
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return std::string(1, static_cast<char>('A' + (sc - SDL_SCANCODE_A)));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return std::string(1, static_cast<char>('1' + (sc - SDL_SCANCODE_1)));
+    switch (sc) {
+        case SDL_SCANCODE_0:
+            return "0";
+        case SDL_SCANCODE_SPACE:
+            return "Space";
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT:
+            return "Shift";
+        case SDL_SCANCODE_TAB:
+            return "Tab";
+        default:
+            return "";
+    }
+}
+
+const char* NameOfButton(uint8_t b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return "GamepadA";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "GamepadB";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "GamepadX";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "GamepadY";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "GamepadLB";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "GamepadRB";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "GamepadStart";
+        default:
+            return nullptr;
+    }
+}
+
+void SetNamed(WindowEvents& ev, const std::string& name, bool down) {
+    if (name.empty()) return;
+    auto it = std::find(ev.namedHeld.begin(), ev.namedHeld.end(), name);
+    bool was = it != ev.namedHeld.end();
+    if (down && !was) {
+        ev.namedHeld.push_back(name);
+        ev.namedPressed.push_back(name);
+    }
+    if (!down && was) ev.namedHeld.erase(it);
+}
+
 bool KeyFromEvent(const SDL_KeyboardEvent& e, Key& out) {
     // Movement keys by position, so they sit under the left hand on any layout.
     switch (e.keysym.scancode) {
@@ -224,7 +279,9 @@ const WindowEvents& Window::PollEvents() {
     std::copy(std::begin(ev.keysHeld), std::end(ev.keysHeld), held);
     glm::vec2 mouse = ev.mouse;
     bool aHeld = ev.controllerAHeld;
+    std::vector<std::string> namedHeld = std::move(ev.namedHeld);
     ev = {};
+    ev.namedHeld = std::move(namedHeld);
     std::copy(std::begin(held), std::end(held), ev.keysHeld);
     ev.mouse = mouse;
     ev.controllerAHeld = aHeld;
@@ -275,6 +332,7 @@ const WindowEvents& Window::PollEvents() {
                 Key k;
                 bool down = e.type == SDL_KEYDOWN;
                 if (down && e.key.keysym.sym == SDLK_BACKSPACE && textInput_) ++ev.backspaces;
+                if (!e.key.repeat) SetNamed(ev, NameOfKey(e.key.keysym), down);
                 if (!KeyFromEvent(e.key, k)) break;
                 if (down && !e.key.repeat) {
                     ev.keysPressed[int(k)] = true;
@@ -292,6 +350,8 @@ const WindowEvents& Window::PollEvents() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                if (e.button.button == SDL_BUTTON_RIGHT)
+                    SetNamed(ev, "MouseRight", e.type == SDL_MOUSEBUTTONDOWN);
                 ev.pointers.push_back({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down
                                                                      : PointerEvent::Kind::Up,
                                        PointerEvent::Source::Mouse, e.button.button,
@@ -339,6 +399,7 @@ const WindowEvents& Window::PollEvents() {
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP: {
                 bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+                if (const char* name = NameOfButton(e.cbutton.button)) SetNamed(ev, name, down);
                 if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
                     if (down) ev.controllerAPressed = true;
                     ev.controllerAHeld = down;
@@ -367,6 +428,18 @@ const WindowEvents& Window::PollEvents() {
         // Rescaled past the dead zone so a gentle push still starts from zero.
         ev.controllerStick =
             len <= dead ? glm::vec2(0) : stick / len * std::min((len - dead) / (1.0f - dead), 1.0f);
+        glm::vec2 look(
+            float(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX)) / 32767.0f,
+            -float(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY)) / 32767.0f);
+        float lookLen = glm::length(look);
+        ev.controllerLook = lookLen <= dead
+                                ? glm::vec2(0)
+                                : look / lookLen * std::min((lookLen - dead) / (1.0f - dead), 1.0f);
+        // The triggers are axes: past half way they count as pressed.
+        SetNamed(ev, "GamepadLT",
+                 SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16000);
+        SetNamed(ev, "GamepadRT",
+                 SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 16000);
     }
     ev.windowSize = WindowSize();
     ev.drawableSize = DrawableSize();

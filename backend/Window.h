@@ -83,6 +83,14 @@ struct WindowEvents {
     int backspaces = 0;     // Backspace presses, repeats included, while text input is on
     bool returnPressed = false;
 
+    // Every key and button by name, for shortcuts: letters "A".."Z", digits "0".."9", "Space",
+    // "Shift", "Tab", "MouseLeft", "MouseRight", "GamepadA/B/X/Y", "GamepadLB/RB/LT/RT",
+    // "GamepadStart". Pressed: went down this frame; held: down now.
+    std::vector<std::string> namedPressed;
+    std::vector<std::string> namedHeld;
+    // A controller's right stick (x right, y up, dead zone applied): the look stick.
+    glm::vec2 controllerLook{0};
+
     // WASD and the arrow keys as an axis pair: x right, y forward (-1..1).
     glm::vec2 moveAxis{0};
     // The first game controller: left stick (x right, y forward, dead zone applied) and A.

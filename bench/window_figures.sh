@@ -34,35 +34,43 @@ done
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
-# One counter of one benchmark, RUNS times, each run its own process: "median (min-max)".
-figure() {
-  local prog="$1" filter="$2" counter="$3" values=""
+# Counters of one benchmark, RUNS times, each run its own process: "NAME median (min-max)" for
+# each counter asked for.
+figures() {
+  local prog="$1" filter="$2"
+  shift 2
+  local tmp
+  tmp="$(mktemp)"
   for _ in $(seq "$runs"); do
-    local v
-    v="$("$dir/$prog" --benchmark_filter="$filter" --benchmark_format=json 2> /dev/null |
-      awk -v c="\"$counter\":" '$1 == c { gsub(/,/, "", $2); print $2; exit }')"
-    if [ -z "$v" ]; then
+    "$dir/$prog" --benchmark_filter="$filter" --benchmark_format=json 2> /dev/null >> "$tmp"
+  done
+  local out=""
+  for counter in "$@"; do
+    local values
+    values="$(awk -v c="\"$counter\":" '$1 == c { gsub(/,/, "", $2); print $2 }' "$tmp")"
+    if [ -z "$values" ]; then
       echo "error: $prog $filter gave no $counter" >&2
+      rm -f "$tmp"
       return 1
     fi
-    values+="$v"$'\n'
+    out+="$(printf '%s\n' "$values" | sort -g | awk -v name="$counter" '{ v[NR] = $1 } END {
+      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "  %s %.2f (%.2f-%.2f)", name, m, v[1], v[NR] }')"
   done
-  printf '%s' "$values" | sort -g | awk '{ v[NR] = $1 } END {
-    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%7.2f ms (%.2f-%.2f)", m, v[1], v[NR] }'
+  rm -f "$tmp"
+  printf '%s\n' "$out"
 }
 
-echo "medians of $runs processes each (range), video driver $SDL_VIDEODRIVER"
+echo "medians of $runs processes each (range), in ms; video driver $SDL_VIDEODRIVER"
 for q in $qualities; do
-  printf 'steady frame, quality %s:  median %s  p95 %s\n' "$q" \
-    "$(figure bench_window_loop "BM_WindowLoop/$q\$" median_ms)" \
-    "$(figure bench_window_loop "BM_WindowLoop/$q\$" p95_ms)"
+  printf 'steady frame, quality %s:%s\n' "$q" \
+    "$(figures bench_window_loop "BM_WindowLoop/$q\$" median_ms p95_ms)"
 done
 for q in $qualities; do
-  printf 'menu start, quality %s:  longest frame %s\n' "$q" \
-    "$(figure bench_level_start "BM_MenuStart/$q/" longest_ms)"
+  printf 'menu start, quality %s:%s\n' "$q" \
+    "$(figures bench_level_start "BM_MenuStart/$q/" longest_ms start_longest_ms play_p95_ms)"
   for l in $levels; do
-    printf 'level %2s start, quality %s:  longest frame %s\n' "$l" "$q" \
-      "$(figure bench_level_start "BM_LevelStart/$q/$l/" longest_ms)"
+    printf 'level %s start, quality %s:%s\n' "$l" "$q" \
+      "$(figures bench_level_start "BM_LevelStart/$q/$l/" longest_ms start_longest_ms play_p95_ms)"
   done
 done

@@ -39,11 +39,12 @@ Object* ResolveAddress(const std::string& address, std::string* error) {
             size_t br = field.find('[');
             if (br != std::string::npos) {
                 if (field.back() != ']') return fail("bad index in " + address);
-                try {
-                    index = std::stol(field.substr(br + 1, field.size() - br - 2));
-                } catch (...) {
+                std::string digits = field.substr(br + 1, field.size() - br - 2);
+                // The whole of it: "[1x]" is no index, not index 1.
+                if (digits.empty() || digits.size() > 9 ||
+                    digits.find_first_not_of("0123456789") != std::string::npos)
                     return fail("bad index in " + address);
-                }
+                index = std::stol(digits);
                 field = field.substr(0, br);
             }
         }

@@ -23,6 +23,14 @@ class AppHooks {
     static void AddStartHook(std::function<void()> hook);
     static void RunFrameHooks(double unscaledDt);
     static void RunStartHooks();
+    // Work that runs as soon as a scene load is asked for, before the scene is built (the window
+    // prepares what the scene will draw while the loading screen runs).
+    static void AddSceneRequestHook(std::function<void(const std::string& scene)> hook);
+    static void RunSceneRequestHooks(const std::string& scene);
+    // Whether what a requested scene will draw is ready (the window answers; without one it
+    // always is). A scene loading in the background waits for it, a bounded number of frames.
+    static void SetSceneReadyCheck(std::function<bool()> check);
+    static bool SceneReady();
 };
 
 }  // namespace iron

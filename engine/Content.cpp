@@ -1,7 +1,9 @@
 #include "engine/Content.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/Engine.h"
@@ -62,6 +64,34 @@ const char* KindName(const json& j) {
 }
 
 constexpr int kMaxDepth = 64;
+// Copying and printing a parsed value recurses once per level: a file nested thousands deep
+// would overflow the stack long after parsing succeeded. Real content stays below 20.
+constexpr int kMaxJsonNesting = 256;
+
+// True when brackets outside texts nest deeper than limit; *at is the byte where they do.
+bool NestingBeyond(const std::string& text, int limit, size_t* at) {
+    int depth = 0;
+    bool inText = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inText) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                *at = i;
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 ContentLibrary::ContentLibrary(std::string root) : root_(std::move(root)) {}
@@ -79,6 +109,11 @@ json ContentLibrary::ReadJson(const std::string& rel) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
+    size_t deepAt = 0;
+    if (NestingBeyond(text, kMaxJsonNesting, &deepAt))
+        throw ContentError(
+            rel, LineColumn(text, deepAt),
+            "arrays and objects are nested more than " + std::to_string(kMaxJsonNesting) + " deep");
     try {
         return json::parse(text, nullptr, true, true);
     } catch (const json::parse_error& e) {
@@ -87,6 +122,11 @@ json ContentLibrary::ReadJson(const std::string& rel) {
         throw ContentError(
             rel, LineColumn(text, e.byte > 0 ? e.byte - 1 : 0),
             pos != std::string::npos ? msg.substr(pos) : "the file is not valid JSON");
+    } catch (const json::exception& e) {
+        // A number beyond the range of a double (1e400) and the like.
+        std::string msg = e.what();
+        auto pos = msg.find("] ");
+        throw ContentError(rel, "", pos != std::string::npos ? msg.substr(pos + 2) : msg);
     }
 }
 
@@ -107,6 +147,8 @@ std::string ContentLibrary::Load() {
         return "";
     } catch (const ContentError& e) {
         return e.what();
+    } catch (const json::exception& e) {
+        return std::string("content: ") + e.what();
     }
 }
 
@@ -114,6 +156,15 @@ bool ContentLibrary::HasTemplate(const std::string& name) const {
     if (templates_.count(name)) return true;
     if (name.find("..") != std::string::npos) return false;
     return fs::exists(fs::path(root_) / "templates" / (name + ".json"));
+}
+
+std::vector<std::string> ContentLibrary::TemplateNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& entry : fs::directory_iterator(fs::path(root_) / "templates", ec))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::shared_ptr<const ObjectDesc> ContentLibrary::SceneDesc(const std::string& name) {
@@ -235,12 +286,21 @@ ObjectDesc ContentLibrary::ParseObjectAt(const json& j, const std::string& file,
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() ||
             !v[2].is_number())
             throw ContentError(file, ptr + "/" + key, "expected an array of 3 numbers");
-        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        try {
+            out = {ContentFloat(v[0], "a number"), ContentFloat(v[1], "a number"),
+                   ContentFloat(v[2], "a number")};
+        } catch (const FieldError& e) {
+            throw ContentError(file, ptr + "/" + key, e.what());
+        }
     };
     auto vec2 = [&](const json& v, const std::string& p, glm::vec2& out) {
         if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
             throw ContentError(file, p, "expected an array of 2 numbers");
-        out = {v[0].get<float>(), v[1].get<float>()};
+        try {
+            out = {ContentFloat(v[0], "a number"), ContentFloat(v[1], "a number")};
+        } catch (const FieldError& e) {
+            throw ContentError(file, p, e.what());
+        }
     };
     for (auto& [k, v] : j.items()) {
         std::string kp = ptr + "/" + Escape(k);
@@ -282,7 +342,12 @@ ObjectDesc ContentLibrary::ParseObjectAt(const json& j, const std::string& file,
                 else if (rk == "stretch") {
                     // Fills the parent, inset by the given margin.
                     if (!rv.is_number()) throw ContentError(file, rp, "expected a number (margin)");
-                    float m = rv.get<float>();
+                    float m = 0;
+                    try {
+                        m = ContentFloat(rv, "a number (margin)");
+                    } catch (const FieldError& e) {
+                        throw ContentError(file, rp, e.what());
+                    }
                     r.anchorMin = {0, 0};
                     r.anchorMax = {1, 1};
                     r.pivot = {0.5f, 0.5f};
@@ -490,7 +555,10 @@ std::string ContentLibrary::ValidateAll() {
                 }
             }
         }
+        // A scene listed many times is built once: its content is the same each time.
+        std::set<std::string> built;
         for (auto& name : buildOrder_) {
+            if (!built.insert(name).second) continue;
             auto desc = SceneDesc(name);
             Scene scratch(name, -1);
             TreeBuilder b(this, &scratch);
@@ -504,6 +572,9 @@ std::string ContentLibrary::ValidateAll() {
         return "";
     } catch (const ContentError& e) {
         return e.what();
+    } catch (const json::exception& e) {
+        // A check above missed a shape; the content is still at fault, not the game.
+        return std::string("content: ") + e.what();
     }
 }
 

@@ -84,6 +84,8 @@ class ContentLibrary {
     std::shared_ptr<const ObjectDesc> TemplateDesc(const std::string& name);
     std::shared_ptr<DataAsset> Asset(const std::string& name);
     bool HasTemplate(const std::string& name) const;
+    // Every template in the content folder, by name, sorted.
+    std::vector<std::string> TemplateNames() const;
 
     // Parses every scene, template and data asset and builds each scene and template without
     // running it, so broken content stops the game before it starts. "" or the first error.

@@ -11,7 +11,7 @@ namespace iron {
 int Device::sleepTimeout = -2;
 std::string Device::packageIdentifier = "com.ironmane.steppe";
 std::string Device::platform = "Android";
-std::function<void(const std::string&)> Device::urlOpener;
+std::function<bool(const std::string&)> Device::urlOpener;
 std::function<void()> Device::vibrator;
 bool Input::cursorLocked = false;
 bool Input::cursorVisible = true;
@@ -52,8 +52,7 @@ bool Device::OpenURL(const std::string& url) {
         return false;
     }
     opened.push_back(url);
-    if (urlOpener) urlOpener(url);
-    return true;
+    return !urlOpener || urlOpener(url);
 }
 
 std::vector<std::string> Device::TakeOpened() {

@@ -17,12 +17,14 @@ class Device {
     static void Vibrate();
     static int Vibrations();
     // Opens an http or https address outside the game; anything else is refused and logged.
+    // False when it was refused or nothing could open it.
     static bool OpenURL(const std::string& url);
     static std::vector<std::string> TakeOpened();
     static void Quit();
 
     // The backend's hooks (SDL_OpenURL, the vibration motor).
-    static std::function<void(const std::string&)> urlOpener;
+    // urlOpener answers whether something opened the page.
+    static std::function<bool(const std::string&)> urlOpener;
     static std::function<void()> vibrator;
     static void Reset();
 };

@@ -688,6 +688,7 @@ bool Engine::LoadScene(const std::string& name) {
         return false;
     }
     pendingSceneName_ = name;
+    AppHooks::RunSceneRequestHooks(name);
     return true;
 }
 
@@ -698,6 +699,7 @@ bool Engine::LoadScene(int buildIndex) {
         return false;
     }
     pendingSceneName_ = order[buildIndex];
+    AppHooks::RunSceneRequestHooks(pendingSceneName_);
     return true;
 }
 
@@ -720,6 +722,7 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) 
     op->sceneName = name;
     op->buildIndex = index;
     asyncOps_.push_back(op);
+    AppHooks::RunSceneRequestHooks(name);
     return op;
 }
 
@@ -742,6 +745,11 @@ void Engine::AdvanceAsync() {
             }
         }
         float target = std::min(0.9f, 0.3f * static_cast<float>(op->framesLoading));
+        // The window may still be painting the scene's textures and warming its drawing; the
+        // loading screen stays up for that, but never much more than a second.
+        constexpr int kMaxHeldFrames = 60;
+        if (target >= 0.9f && op->framesLoading < kMaxHeldFrames && !AppHooks::SceneReady())
+            target = 0.85f;
         if (op->progress < target) op->progress = target;
         if (op->progress >= 0.9f) op->progress = 0.9f;
     }

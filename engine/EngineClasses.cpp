@@ -51,8 +51,10 @@ void RegisterEngineClasses() {
         .Field("characterLimit", &InputField::characterLimit)
         .Field("onValueChanged", &InputField::onValueChanged)
         .Field("onEndEdit", &InputField::onEndEdit)
+        .Field("onSubmit", &InputField::onSubmit)
         .Op("SetText", &InputField::SetText)
-        .Op("EndEdit", &InputField::EndEdit);
+        .Op("EndEdit", &InputField::EndEdit)
+        .Op("Submit", &InputField::Submit);
     r.Class<AudioSource>("AudioSource")
         .Field("clip", &AudioSource::clip)
         .Field("volume", &AudioSource::volume)

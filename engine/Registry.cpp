@@ -12,6 +12,14 @@
 
 namespace iron {
 
+float ContentFloat(const json& j, const char* expected) {
+    if (!j.is_number()) throw FieldError(std::string("expected ") + expected);
+    double d = j.get<double>();
+    if (!(d >= -3.4028234663852886e38 && d <= 3.4028234663852886e38))
+        throw FieldError(std::string("expected ") + expected + " within the float range");
+    return static_cast<float>(d);
+}
+
 json Codec<float>::Write(const float& v) {
     if (!(v == v) || v > 3.4e38f || v < -3.4e38f) return static_cast<double>(v);
     return std::strtod(FormatFloat(v).c_str(), nullptr);

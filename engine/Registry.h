@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -9,6 +10,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/Object.h"
@@ -78,25 +80,39 @@ Component* FindComponentOn(Object* o, const std::string& className);
 template <class T, class Enable = void>
 struct Codec;
 
+// A content number as a float: a value beyond the float range is a content error, not an
+// infinity that would spread through positions and timers.
+float ContentFloat(const json& j, const char* expected);
+
 template <>
 struct Codec<int> {
     static const char* Kind() { return "an integer"; }
+    // A number that does not fit is refused, never wrapped (4294967496 must not read as 200).
     static void Read(int& v, const json& j, FieldContext&) {
-        if (j.is_number_integer() || j.is_number_unsigned())
-            v = j.get<int>();
-        else if (j.is_number_float() && j.get<double>() == static_cast<int>(j.get<double>()))
-            v = static_cast<int>(j.get<double>());
-        else
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+                throw FieldError("expected an integer that fits 32 bits");
+            v = static_cast<int>(j.get<uint64_t>());
+        } else if (j.is_number_integer()) {
+            int64_t i = j.get<int64_t>();
+            if (i < INT32_MIN || i > INT32_MAX)
+                throw FieldError("expected an integer that fits 32 bits");
+            v = static_cast<int>(i);
+        } else if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (!(d >= INT32_MIN && d <= INT32_MAX) ||
+                d != static_cast<double>(static_cast<int>(d)))
+                throw FieldError("expected an integer that fits 32 bits");
+            v = static_cast<int>(d);
+        } else {
             throw FieldError("expected an integer");
+        }
     }
     static json Write(const int& v) { return v; }
 };
 template <>
 struct Codec<float> {
-    static void Read(float& v, const json& j, FieldContext&) {
-        if (!j.is_number()) throw FieldError("expected a number");
-        v = j.get<float>();
-    }
+    static void Read(float& v, const json& j, FieldContext&) { v = ContentFloat(j, "a number"); }
     // The shortest decimal that reads back as the same float, so 0.1f shows as 0.1.
     static json Write(const float& v);
 };
@@ -124,11 +140,25 @@ struct Codec<std::string> {
     }
     static json Write(const std::string& v) { return v; }
 };
+// An enumeration declares the values content may give it with a function found next to it:
+//     constexpr std::pair<int, int> ContentRange(LevelType) { return {0, 1}; }
+// (first and last, inclusive). One without such a function takes any integer.
+template <class E, class = void>
+struct HasContentRange : std::false_type {};
+template <class E>
+struct HasContentRange<E, std::void_t<decltype(ContentRange(E{}))>> : std::true_type {};
+
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(E& v, const json& j, FieldContext& ctx) {
         int i = 0;
         Codec<int>::Read(i, j, ctx);
+        if constexpr (HasContentRange<E>::value) {
+            constexpr std::pair<int, int> range = ContentRange(E{});
+            if (i < range.first || i > range.second)
+                throw FieldError("expected a value from " + std::to_string(range.first) + " to " +
+                                 std::to_string(range.second) + ", found " + std::to_string(i));
+        }
         v = static_cast<E>(i);
     }
     static json Write(const E& v) { return static_cast<int>(v); }
@@ -137,10 +167,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <int N>
 inline void ReadFloats(float* out, const json& j, const char* what) {
     if (!j.is_array() || j.size() != N) throw FieldError(std::string("expected ") + what);
-    for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) throw FieldError(std::string("expected ") + what);
-        out[i] = j[i].get<float>();
-    }
+    for (int i = 0; i < N; ++i) out[i] = ContentFloat(j[i], what);
 }
 template <>
 struct Codec<glm::vec2> {
@@ -347,6 +374,20 @@ class ClassBuilder {
             return Codec<T>::Write(static_cast<const C*>(self)->*member);
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A field whose content value must also pass check, which throws FieldError; the member
+    // keeps its value when it does not.
+    template <class T, class Check>
+    ClassBuilder& Field(const std::string& name, T C::*member, Check check) {
+        Field(name, member);
+        info_.fields.back().read = [member, check](void* self, const json& j, FieldContext& ctx) {
+            T value{};
+            Codec<T>::Read(value, j, ctx);
+            check(value);
+            static_cast<C*>(self)->*member = std::move(value);
+        };
         return *this;
     }
 

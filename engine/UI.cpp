@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Engine.h"
 
@@ -57,7 +58,9 @@ float Slider::Normalized() const {
 }
 
 void InputField::SetTextWithoutNotify(const std::string& t) {
-    text = characterLimit > 0 ? Utf8Prefix(t, static_cast<size_t>(characterLimit)) : t;
+    // Typed text reaches the store and the console's JSON answers: it must be valid UTF-8.
+    std::string clean = ValidUtf8(t);
+    text = characterLimit > 0 ? Utf8Prefix(clean, static_cast<size_t>(characterLimit)) : clean;
     if (textComponent) textComponent->text = text;
     if (placeholder) placeholder->SetEnabled(text.empty());
 }
@@ -71,6 +74,10 @@ void InputField::SetText(const std::string& t) {
 void InputField::EndEdit() {
     focused = false;
     InvokeActions(onEndEdit, json(text));
+}
+
+void InputField::Submit() {
+    InvokeActions(onSubmit, json(text));
 }
 
 void InputField::LateUpdate() {
@@ -114,6 +121,39 @@ std::string Utf8Prefix(const std::string& s, size_t codePoints) {
         }
     }
     return s;
+}
+
+std::string ValidUtf8(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; ok && k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8 either.
+        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (ok && cp == 0) ok = false;  // a NUL would cut the text short in C strings
+        if (ok) {
+            out.append(s, i, len);
+            i += len;
+        } else {
+            ++i;  // the stray byte is dropped; the next one starts afresh
+        }
+    }
+    return out;
 }
 
 }  // namespace iron

@@ -26,6 +26,9 @@ enum class TextAnchor {
     LowerCenter,
     LowerRight
 };
+constexpr std::pair<int, int> ContentRange(TextAnchor) {
+    return {0, 8};
+}
 
 class Text : public Component {
   public:
@@ -43,6 +46,7 @@ class Text : public Component {
 class Image : public Component {
   public:
     enum class FillMethod { None = 0, Radial360 = 1, Horizontal = 2, Vertical = 3 };
+    friend constexpr std::pair<int, int> ContentRange(FillMethod) { return {0, 3}; }
     std::string sprite;
     glm::vec4 color{1, 1, 1, 1};
     FillMethod fillMethod = FillMethod::None;
@@ -106,10 +110,13 @@ class InputField : public Selectable {
     int characterLimit = 0;  // 0: unlimited
     ActionList onValueChanged;
     ActionList onEndEdit;
+    // The player confirmed the text with the Return key (after onEndEdit).
+    ActionList onSubmit;
     bool focused = false;
     void SetText(const std::string& t);
     void SetTextWithoutNotify(const std::string& t);
     void EndEdit();
+    void Submit();
     void LateUpdate() override;
 };
 
@@ -131,5 +138,7 @@ class ImmediateGui {
 // Widgets use UTF-8 text; these helpers count and cut it by code point.
 size_t Utf8Length(const std::string& s);
 std::string Utf8Prefix(const std::string& s, size_t codePoints);
+// S with every byte that is not part of a valid UTF-8 character (and every NUL) left out.
+std::string ValidUtf8(const std::string& s);
 
 }  // namespace iron

@@ -39,7 +39,15 @@ std::string KillCommand(const iron::Console::Line& line) {
 void RegisterKitClasses() {
     auto& r = iron::Registry::Get();
     r.Class<MeshRenderer>("MeshRenderer")
-        .Field("mesh", &MeshRenderer::mesh)
+        .Field(
+            "mesh", &MeshRenderer::mesh,
+            [](const std::string& mesh) {
+                if (MeshRenderer::IsKnownMesh(mesh)) return;
+                std::string names;
+                for (const auto& n : MeshRenderer::MeshNames())
+                    names += (names.empty() ? "" : ", ") + n;
+                throw iron::FieldError("unknown mesh \"" + mesh + "\"; expected one of " + names);
+            })
         .Field("color", &MeshRenderer::color)
         .Field("texture", &MeshRenderer::texture)
         .Field("tiling", &MeshRenderer::tiling)
@@ -123,6 +131,7 @@ void RegisterKitClasses() {
         .Op("Jump", &ThirdPersonController::Jump)
         .Op("DoAction", &ThirdPersonController::DoAction)
         .Op("Run", &ThirdPersonController::Run)
+        .Op("ToggleMount", &ThirdPersonController::ToggleMount)
         .Op("MountNearestHorse", &ThirdPersonController::MountNearestHorse)
         .Op("Dismount", &ThirdPersonController::Dismount);
 
@@ -140,7 +149,9 @@ void RegisterKitClasses() {
         .Field("unarmedSwingTime", &ItemManager::unarmedSwingTime)
         .Field("onEquipped", &ItemManager::onEquipped)
         .Field("onUnequipped", &ItemManager::onUnequipped)
+        .Field("startItems", &ItemManager::startItems)
         .Op("AutoEquipItem", &ItemManager::AutoEquipItem)
+        .Op("EquipItem", &ItemManager::EquipItem)
         .Op("UnequipCurrentItem", &ItemManager::UnequipCurrentItem);
     r.Class<ShooterManager>("ShooterManager")
         .Field("alwaysAiming", &ShooterManager::alwaysAiming)
@@ -151,7 +162,8 @@ void RegisterKitClasses() {
         .Field("crosshair", &ShooterManager::crosshair)
         .Field("onShot", &ShooterManager::onShot)
         .Op("Shoot", &ShooterManager::Shoot)
-        .Op("AddArrows", &ShooterManager::AddArrows);
+        .Op("AddArrows", &ShooterManager::AddArrows)
+        .Op("ToggleAiming", &ShooterManager::ToggleAiming);
     r.Class<BowWeapon>("BowWeapon")
         .Field("arrowSpeed", &BowWeapon::arrowSpeed)
         .Field("arrowGravity", &BowWeapon::arrowGravity)
@@ -309,7 +321,7 @@ void RegisterKitClasses() {
         .Op("Finish", &CutScene::Finish);
     r.Class<CutSceneSkipper>("CutSceneSkipper").Op("SkipPlaying", &CutSceneSkipper::SkipPlaying);
 
-    iron::Console::AddCommand("kill", KillCommand);
+    iron::Console::AddCommand("kill", KillCommand, "kill ADDR");
 }
 
 }  // namespace

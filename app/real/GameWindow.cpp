@@ -8,16 +8,20 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
+#include <unordered_set>
 
 #include "engine/AppConfig.h"
 #include "engine/Audio.h"
+#include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Registrar.h"
 #include "engine/automation/Console.h"
+#include "kits/controls/Controls.h"
 
 namespace ironmane::real {
 namespace {
@@ -66,16 +70,83 @@ std::string TapCommand(const iron::Console::Line& l) {
     return "ok";
 }
 
+// Every texture name written in the scene's content or in any template (templates are placed
+// at run time by name, from fields and data alike, so all of them count). A name is any text
+// that starts with a texture pattern and its ':'.
+std::vector<std::string> TextureNamesFor(const std::string& scene) {
+    iron::ContentLibrary* content = iron::Engine::Get().Content();
+    if (!content) return {};
+    const auto& patterns = backend::TextureLibrary::Patterns();
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> names;
+    std::function<void(const iron::json&)> fields = [&](const iron::json& j) {
+        if (j.is_string()) {
+            const std::string& s = j.get_ref<const std::string&>();
+            size_t colon = s.find(':');
+            if (colon == std::string::npos) return;
+            if (std::find(patterns.begin(), patterns.end(), s.substr(0, colon)) != patterns.end() &&
+                seen.insert(s).second)
+                names.push_back(s);
+        } else if (j.is_structured()) {
+            for (const auto& v : j) fields(v);
+        }
+    };
+    std::function<void(const iron::ObjectDesc&)> walk = [&](const iron::ObjectDesc& d) {
+        for (const auto& c : d.components) fields(c.fields);
+        for (const auto& child : d.children) walk(child);
+    };
+    try {
+        walk(*content->SceneDesc(scene));
+        for (const std::string& t : content->TemplateNames()) walk(*content->TemplateDesc(t));
+    } catch (const iron::ContentError&) {
+        // The load itself reports broken content; preparing is only a head start.
+    }
+    return names;
+}
+
 void RegisterWindowCommands() {
     iron::AppHooks::AddStartHook([] {
-        iron::Console::AddCommand("screenshot", ScreenshotCommand);
-        iron::Console::AddCommand("tap", TapCommand);
+        iron::Console::AddCommand("screenshot", ScreenshotCommand, "screenshot FILE.png");
+        iron::Console::AddCommand("tap", TapCommand, "tap X Y");
+    });
+    iron::AppHooks::AddSceneRequestHook([](const std::string& scene) {
+        if (GameWindow* w = GameWindow::Current()) w->PrepareScene(scene);
+    });
+    iron::AppHooks::SetSceneReadyCheck([] {
+        GameWindow* w = GameWindow::Current();
+        return !w || w->ScenePrepared();
     });
 }
 
 }  // namespace
 
-GameWindow::GameWindow() = default;
+GameWindow::GameWindow() {
+    // The on-screen stick takes the pointers that go down on it; a left click on the open view
+    // (no control under it) is also the "MouseLeft" key, without taking the pointer from the
+    // camera.
+    input_.AddPointerHandler(
+        {[](const PointerContact& c) { return VirtualJoystick::PointerDown(c.reference, c.hit); },
+         [](const PointerContact& c) { VirtualJoystick::PointerMove(c.reference); },
+         [](const PointerContact&) { VirtualJoystick::PointerUp(); }});
+    input_.AddPointerHandler({[](const PointerContact& c) {
+                                  if (c.key == 1 && !c.hit)
+                                      iron::Input::PressKey(std::string("MouseLeft"));
+                                  return false;
+                              },
+                              nullptr, nullptr});
+}
+
+void GameWindow::ForwardNamedKeys(const backend::WindowEvents& ev) {
+    // Typing into a field is not a shortcut.
+    bool typing = input_.Focused() != nullptr;
+    for (const std::string& name : ev.namedPressed)
+        if (!typing) iron::Input::PressKey(name);
+    for (const std::string& name : heldNames_)
+        if (std::find(ev.namedHeld.begin(), ev.namedHeld.end(), name) == ev.namedHeld.end())
+            iron::Input::SetKeyHeld(name, false);
+    for (const std::string& name : ev.namedHeld) iron::Input::SetKeyHeld(name, !typing);
+    heldNames_ = ev.namedHeld;
+}
 
 GameWindow::~GameWindow() {
     Close();
@@ -135,10 +206,21 @@ void GameWindow::FirstFrame() {
     if (config_.openUrls) {
         // Device::OpenURL has already refused anything but a web page.
         iron::Device::urlOpener = [](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0)
-                iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
+            if (SDL_OpenURL(url.c_str()) == 0) return true;
+            iron::Log::Write(std::string("Could not open a browser: ") + SDL_GetError());
+            return false;
         };
     }
+}
+
+void GameWindow::PrepareScene(const std::string& scene) {
+    if (!IsOpen()) return;
+    renderer_->PrepareTextures(TextureNamesFor(scene));
+    prewarmStep_ = 0;
+}
+
+bool GameWindow::ScenePrepared() const {
+    return !IsOpen() || (prewarmStep_ < 0 && renderer_->TexturesPreparing() == 0);
 }
 
 void GameWindow::OpenMixer() {
@@ -209,6 +291,7 @@ void GameWindow::Frame(bool forced) {
     }
 
     input_.Process(ev, view_, ui_, overlay_, window_);
+    ForwardNamedKeys(ev);
     iron::Engine::Get().RunFrame(nextStep_);
     if (sound_) sound_->Sync(background_);
     Draw();
@@ -254,6 +337,8 @@ void GameWindow::Draw() {
     ui_.Build(view_, iron::Time().unscaledTime, frame_.ui);
     overlay_.Refresh(view_);
     overlay_.Draw(frame_.ui);
+    if (prewarmStep_ >= 0)
+        prewarmStep_ = renderer_->Prewarm(frame_.quality, prewarmStep_) ? prewarmStep_ + 1 : -1;
     renderer_->Render(frame_, size.x, size.y);
     drawn_ = true;
 }

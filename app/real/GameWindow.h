@@ -96,10 +96,18 @@ class GameWindow {
     // The rate frames are held to; 0 when unpaced.
     double PacedFps() const { return pacer_.TargetFps(); }
 
+    // A scene load was asked for: its textures are painted and uploaded over the loading
+    // frames, and the next frame warms the driver's code for this quality's drawing.
+    void PrepareScene(const std::string& scene);
+    // Every texture asked for is uploaded and the warming is through.
+    bool ScenePrepared() const;
+
     // Runs once, right after the first frame is on screen.
     std::function<void()> onFirstFrame;
 
   private:
+    // Keys and buttons by name go to the engine for shortcuts (held ones too).
+    void ForwardNamedKeys(const backend::WindowEvents& ev);
     void FirstFrame();
     void OpenMixer();
     void Draw();
@@ -115,9 +123,11 @@ class GameWindow {
     UiBridge ui_;
     AdOverlay overlay_;
     InputRouter input_;
+    std::vector<std::string> heldNames_;
     UiView view_;
     backend::RenderFrame frame_;
     bool drawn_ = false;
+    int prewarmStep_ = -1;  // the next step of Renderer::Prewarm; -1 when none is due
     bool started_ = false;
     bool audioOpened_ = false;
     bool background_ = false;

@@ -14,6 +14,7 @@ namespace {
 constexpr double kHeld = 1e300;
 constexpr float kAxisPerPixel = 0.1f;
 constexpr float kAxisPerWheelStep = 0.1f;
+constexpr float kLookPerStick = 1.0f;
 
 int64_t KeyOf(const backend::PointerEvent& p) {
     return p.source == backend::PointerEvent::Source::Touch ? (p.id ^ (int64_t(1) << 62)) : p.id;
@@ -158,8 +159,10 @@ void InputRouter::Process(const backend::WindowEvents& ev, const UiView& view, c
     glm::vec2 stick = ev.controllerConnected ? ev.controllerStick : glm::vec2(0);
     WriteAxis("Horizontal", std::clamp(Larger(move.x, stick.x), -1.0f, 1.0f));
     WriteAxis("Vertical", std::clamp(Larger(move.y, stick.y), -1.0f, 1.0f));
-    WriteAxis("Mouse X", cameraDrag_.x * kAxisPerPixel);
-    WriteAxis("Mouse Y", -cameraDrag_.y * kAxisPerPixel);
+    // A controller's right stick looks around like a drag of a few pixels a frame.
+    glm::vec2 look = ev.controllerConnected ? ev.controllerLook * kLookPerStick : glm::vec2(0);
+    WriteAxis("Mouse X", cameraDrag_.x * kAxisPerPixel + look.x);
+    WriteAxis("Mouse Y", -cameraDrag_.y * kAxisPerPixel + look.y);
     WriteAxis("Mouse ScrollWheel", ev.wheel.y * kAxisPerWheelStep);
 
     if (ev.controllerAPressed) PressFirstButton(ui);
@@ -268,7 +271,13 @@ void InputRouter::Type(const backend::WindowEvents& ev, backend::Window& window)
         size_t n = iron::Utf8Length(focused_->text);
         focused_->SetText(iron::Utf8Prefix(focused_->text, n - 1));
     }
-    if (ev.returnPressed && focused_) Unfocus(true, window);
+    if (ev.returnPressed && focused_) {
+        // Return confirms, as the form's OK would: the edit ends first, then the field's
+        // submit actions run (they may hide the field).
+        iron::Ref<iron::InputField> field = focused_;
+        Unfocus(true, window);
+        if (field && field->IsActiveAndEnabled()) field->Submit();
+    }
 }
 
 void InputRouter::PressFirstButton(const UiBridge& ui) {

@@ -9,7 +9,7 @@
 // bench/window_figures.sh does, e.g.
 //   SDL_VIDEODRIVER=offscreen ./bench_level_start --benchmark_filter='BM_LevelStart/3/8$'
 // Counters: longest_ms (the figure), at_frame (which frame it was, counted from the request),
-// median_ms over the same frames.
+// median_ms over the same frames, and start_longest_ms / play_p95_ms (see Report).
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -77,7 +77,10 @@ void TimeFrames(real::GameWindow* w, std::vector<double>& ms, int limit, Until u
     }
 }
 
-void Report(benchmark::State& state, const std::vector<double>& ms) {
+// started: the index of the new scene's first frame. On a busy machine the longest frame of
+// the whole stretch may be any frame; start_longest_ms (the loading frames and the scene's first
+// ten) beside play_p95_ms (the frames after them) tells a start's hitch from the machine's.
+void Report(benchmark::State& state, const std::vector<double>& ms, size_t started) {
     if (ms.empty()) return;
     auto longest = std::max_element(ms.begin(), ms.end());
     std::vector<double> sorted = ms;
@@ -86,6 +89,13 @@ void Report(benchmark::State& state, const std::vector<double>& ms) {
     state.counters["at_frame"] = double(longest - ms.begin());
     state.counters["median_ms"] = sorted[sorted.size() / 2];
     state.counters["frames"] = double(ms.size());
+    state.counters["loading_frames"] = double(started);
+    size_t split = std::min(ms.size(), started + 10);
+    state.counters["start_longest_ms"] = *std::max_element(ms.begin(), ms.begin() + long(split));
+    std::vector<double> play(ms.begin() + long(split), ms.end());
+    std::sort(play.begin(), play.end());
+    if (!play.empty())
+        state.counters["play_p95_ms"] = play[std::min(play.size() - 1, play.size() * 95 / 100)];
 }
 
 void BM_LevelStart(benchmark::State& state) {
@@ -95,6 +105,7 @@ void BM_LevelStart(benchmark::State& state) {
         return;
     }
     std::vector<double> ms;
+    size_t started = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (auto err = StartOn("Menus", int(state.range(0)), int(state.range(1))); !err.empty()) {
@@ -118,9 +129,11 @@ void BM_LevelStart(benchmark::State& state) {
             state.SkipWithError("the gameplay scene did not start");
             return;
         }
+        // The frame that built the scene drew it too: it is the last one timed above.
+        started = ms.size() - 1;
         TimeFrames(w, ms, 150, [] { return false; });  // 5 s of play
     }
-    Report(state, ms);
+    Report(state, ms, started);
 }
 BENCHMARK(BM_LevelStart)
     ->ArgsProduct({{0, 3, 5}, {0, 8, 19}})
@@ -134,6 +147,7 @@ void BM_MenuStart(benchmark::State& state) {
         return;
     }
     std::vector<double> ms;
+    size_t started = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (auto err = StartOn("Splash", int(state.range(0)), 0); !err.empty()) {
@@ -153,9 +167,10 @@ void BM_MenuStart(benchmark::State& state) {
             state.SkipWithError("the menu did not start");
             return;
         }
+        started = ms.size() - 1;
         TimeFrames(w, ms, 90, [] { return false; });
     }
-    Report(state, ms);
+    Report(state, ms, started);
 }
 BENCHMARK(BM_MenuStart)->Arg(0)->Arg(3)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 

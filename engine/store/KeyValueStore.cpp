@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -77,6 +79,8 @@ int QueryInt(sqlite3* db, const char* sql, sqlite3_int64* out) {
     return rc;
 }
 
+bool Run(sqlite3* db, const char* sql, std::string* error);
+
 Verdict Inspect(sqlite3* db, std::string* reason) {
     sqlite3_int64 version = 0;
     int rc = QueryInt(db, "PRAGMA user_version;", &version);
@@ -124,15 +128,68 @@ Verdict Inspect(sqlite3* db, std::string* reason) {
         return Verdict::Broken;
     }
 
+    // The table must be the one this build creates, word for word: a view or a table of another
+    // shape under the same name reads but cannot be written as the game expects.
     sqlite3_stmt* probe = nullptr;
-    rc =
-        sqlite3_prepare_v2(db, "SELECT name, kind, value FROM prefs LIMIT 0;", -1, &probe, nullptr);
+    rc = sqlite3_prepare_v2(
+        db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs';", -1, &probe,
+        nullptr);
+    std::string schema;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(probe);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(probe, 0);
+            schema = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
     sqlite3_finalize(probe);
     if (rc != SQLITE_OK) {
+        *reason = sqlite3_errmsg(db);
+        return IsDamage(rc) ? Verdict::Broken : Verdict::Failed;
+    }
+    std::string expected = kCreateSchema;
+    if (schema + ";" != expected) {
         *reason = "its table is missing or of another shape";
-        return IsDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? Verdict::Broken : Verdict::Failed;
+        return Verdict::Broken;
     }
     return Verdict::Valid;
+}
+
+// Triggers and views are nothing this game creates: one added to a save (a RAISE(ABORT) trigger)
+// would make every write fail. They go; the values stay.
+bool DropForeignObjects(sqlite3* db, const std::string& path, std::string* error) {
+    std::vector<std::pair<std::string, std::string>> found;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view');", -1, &stmt,
+        nullptr);
+    while (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        const unsigned char* type = sqlite3_column_text(stmt, 0);
+        const unsigned char* name = sqlite3_column_text(stmt, 1);
+        if (type && name)
+            found.emplace_back(reinterpret_cast<const char*>(type),
+                               reinterpret_cast<const char*>(name));
+    }
+    sqlite3_finalize(stmt);
+    if (found.empty()) return true;
+    std::string sql = "BEGIN IMMEDIATE;";
+    std::string names;
+    for (const auto& [type, name] : found) {
+        std::string quoted = "\"";
+        for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += "\"";
+        sql += (type == "view" ? "DROP VIEW IF EXISTS " : "DROP TRIGGER IF EXISTS ") + quoted + ";";
+        names += (names.empty() ? "" : ", ") + type + " " + quoted;
+    }
+    sql += "COMMIT;";
+    if (!Run(db, sql.c_str(), error)) {
+        std::string ignored;
+        if (!sqlite3_get_autocommit(db)) Run(db, "ROLLBACK;", &ignored);
+        return false;
+    }
+    Log::Write("Save store " + path + ": removed what the game did not create (" + names + ")");
+    return true;
 }
 
 std::string UtcStamp() {
@@ -211,6 +268,21 @@ void SetError(std::string* error, const std::string& message) {
 
 }  // namespace
 
+namespace {
+std::function<int()>& WriteFault() {
+    static std::function<int()> hook;
+    return hook;
+}
+}  // namespace
+
+void KeyValueStore::SetWriteFault(std::function<int()> fault) {
+    WriteFault() = std::move(fault);
+}
+
+int KeyValueStore::InjectedFault() {
+    return WriteFault() ? WriteFault()() : SQLITE_OK;
+}
+
 KeyValueStore::KeyValueStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 KeyValueStore::~KeyValueStore() {
@@ -231,6 +303,11 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& folder, st
         return nullptr;
     }
     const std::string path = (fs::path(folder) / kFileName).string();
+    if (fs::is_directory(path, ec)) {
+        // Not ours to move: a folder may hold anything.
+        SetError(error, "the save store " + path + " is a folder, not a file; move it away");
+        return nullptr;
+    }
 
     // At most one move aside: the file opened after it is new, so a second verdict of Broken
     // would mean something other than the file is wrong.
@@ -276,7 +353,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& folder, st
         // add an fsync to every setter, milliseconds on phone flash, on the main thread.
         std::string failure;
         if (!EnableWal(db, &failure) || !Run(db, "PRAGMA synchronous = NORMAL;", &failure) ||
-            (verdict == Verdict::Empty && !CreateSchema(db, &failure))) {
+            (verdict == Verdict::Empty && !CreateSchema(db, &failure)) ||
+            (verdict == Verdict::Valid && !DropForeignObjects(db, path, &failure))) {
             sqlite3_close(db);
             SetError(error, "cannot write the save store " + path + ": " + failure);
             return nullptr;
@@ -333,27 +411,30 @@ bool KeyValueStore::Prepare(std::string* error) {
     return true;
 }
 
-void KeyValueStore::LogFailure(bool write, int code, const std::string& what) const {
+void KeyValueStore::LogFailure(bool write, int code, const std::string& what, bool injected) const {
     if (!loggedFailures_.insert({write, code & 0xff}).second) return;
     std::string where = path_.empty() ? "in memory" : path_;
     Log::Write(std::string("Save store (") + where + "): could not " + (write ? "save " : "read ") +
-               what + ": " + sqlite3_errmsg(db_) +
+               what + ": " + (injected ? sqlite3_errstr(code) : sqlite3_errmsg(db_)) +
                "; further failures of this kind are not logged");
 }
 
 bool KeyValueStore::StepWrite(sqlite3_stmt* stmt, const std::string& what) {
-    int rc = sqlite3_step(stmt);
+    int fault = InjectedFault();
+    int rc = fault != SQLITE_OK ? fault : sqlite3_step(stmt);
     sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
     if (rc == SQLITE_DONE) return true;
-    LogFailure(true, rc, what);
+    LogFailure(true, rc, what, fault != SQLITE_OK);
     if (batchDepth_ > 0) batchFailed_ = true;
     return false;
 }
 
 bool KeyValueStore::Exec(const char* sql) {
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    int fault = InjectedFault();
+    int rc = fault != SQLITE_OK ? fault : sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return true;
-    LogFailure(true, rc, std::string("a group of values (") + sql + ")");
+    LogFailure(true, rc, std::string("a group of values (") + sql + ")", fault != SQLITE_OK);
     return false;
 }
 
@@ -411,39 +492,39 @@ std::optional<ValueKind> KeyValueStore::KindOf(const std::string& key) const {
     return kind;
 }
 
-void KeyValueStore::SetInt(const std::string& key, int value) {
-    if (!WritesAllowed()) return;
+bool KeyValueStore::SetInt(const std::string& key, int value) {
+    if (!WritesAllowed()) return false;
     sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(put_, 2, KindCode(ValueKind::Int));
     sqlite3_bind_int(put_, 3, value);
-    StepWrite(put_, "\"" + key + "\"");
+    return StepWrite(put_, "\"" + key + "\"");
 }
 
-void KeyValueStore::SetFloat(const std::string& key, float value) {
-    if (!WritesAllowed()) return;
+bool KeyValueStore::SetFloat(const std::string& key, float value) {
+    if (!WritesAllowed()) return false;
     sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(put_, 2, KindCode(ValueKind::Float));
     sqlite3_bind_double(put_, 3, static_cast<double>(value));
-    StepWrite(put_, "\"" + key + "\"");
+    return StepWrite(put_, "\"" + key + "\"");
 }
 
-void KeyValueStore::SetString(const std::string& key, const std::string& value) {
-    if (!WritesAllowed()) return;
+bool KeyValueStore::SetString(const std::string& key, const std::string& value) {
+    if (!WritesAllowed()) return false;
     sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(put_, 2, KindCode(ValueKind::Text));
     sqlite3_bind_text(put_, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    StepWrite(put_, "\"" + key + "\"");
+    return StepWrite(put_, "\"" + key + "\"");
 }
 
-void KeyValueStore::DeleteKey(const std::string& key) {
-    if (!WritesAllowed()) return;
+bool KeyValueStore::DeleteKey(const std::string& key) {
+    if (!WritesAllowed()) return false;
     sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    StepWrite(delete_, "the removal of \"" + key + "\"");
+    return StepWrite(delete_, "the removal of \"" + key + "\"");
 }
 
-void KeyValueStore::DeleteAll() {
-    if (!WritesAllowed()) return;
-    StepWrite(deleteAll_, "the removal of all keys");
+bool KeyValueStore::DeleteAll() {
+    if (!WritesAllowed()) return false;
+    return StepWrite(deleteAll_, "the removal of all keys");
 }
 
 std::vector<std::string> KeyValueStore::Keys() const {
@@ -480,17 +561,17 @@ void KeyValueStore::SetCommitListener(std::function<void()> listener) {
         this);
 }
 
-void KeyValueStore::RunAtomically(const std::function<void()>& writes) {
+bool KeyValueStore::RunAtomically(const std::function<void()>& writes) {
     if (batchDepth_ > 0) {
         ++batchDepth_;
         writes();
         --batchDepth_;
-        return;
+        return !batchFailed_;
     }
     if (!Exec("BEGIN IMMEDIATE;")) {
-        // Each write still gets its own chance (and its own log line if it fails too).
-        writes();
-        return;
+        // Without a transaction the group cannot be kept whole; it is kept not at all rather
+        // than in part (a payout's unlock without its cash).
+        return false;
     }
     batchDepth_ = 1;
     batchFailed_ = false;
@@ -502,11 +583,13 @@ void KeyValueStore::RunAtomically(const std::function<void()>& writes) {
         throw;
     }
     batchDepth_ = 0;
-    if (batchFailed_ || !Exec("COMMIT;")) {
+    bool kept = !batchFailed_ && Exec("COMMIT;");
+    if (!kept) {
         // Some failures (a full disk) have already rolled the transaction back.
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
     }
     batchFailed_ = false;
+    return kept;
 }
 
 }  // namespace iron

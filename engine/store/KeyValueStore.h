@@ -43,20 +43,29 @@ class KeyValueStore {
     int GetInt(const std::string& key) const;             // 0 when absent or of another kind
     float GetFloat(const std::string& key) const;         // 0.0f likewise
     std::string GetString(const std::string& key) const;  // "" likewise
-    void SetInt(const std::string& key, int value);
-    void SetFloat(const std::string& key, float value);
-    void SetString(const std::string& key, const std::string& value);
+    // Writes return false when the value did not make it to the store (the old one stays).
+    // Inside RunAtomically true only means "not failed yet": the group's COMMIT decides.
+    bool SetInt(const std::string& key, int value);
+    bool SetFloat(const std::string& key, float value);
+    bool SetString(const std::string& key, const std::string& value);
     bool HasKey(const std::string& key) const;
     std::optional<ValueKind> KindOf(const std::string& key) const;
-    void DeleteKey(const std::string& key);
-    void DeleteAll();
+    bool DeleteKey(const std::string& key);
+    bool DeleteAll();
     std::vector<std::string> Keys() const;  // sorted bytewise
     const std::string& Path() const;        // "" in memory
 
     // Runs writes as one transaction: after a kill either all of them are stored or none.
-    // Reads inside see the writes made so far. If any write inside fails, none is kept.
-    // A nested call simply joins the outer transaction.
-    void RunAtomically(const std::function<void()>& writes);
+    // Reads inside see the writes made so far. If any write inside fails, or the transaction
+    // cannot begin, none is kept (and writes does not run); false then. A nested call joins
+    // the outer transaction. writes should only write: it may not run at all.
+    bool RunAtomically(const std::function<void()>& writes);
+
+    // Fault injection for tests: called before every statement that changes the file (each
+    // write, each group's BEGIN and COMMIT). SQLITE_OK lets it run; any other code makes it
+    // fail as if SQLite had returned that code (SQLITE_FULL, SQLITE_READONLY); a test may also
+    // kill the process from it at the Nth call. nullptr removes it.
+    static void SetWriteFault(std::function<int()> fault);
 
     // Called inside every commit to the file, just before it completes (the web build asks
     // for a copy of the folder into the browser's storage). It must not touch the store.
@@ -74,7 +83,8 @@ class KeyValueStore {
     // the write did not make it to the store.
     bool StepWrite(sqlite3_stmt* stmt, const std::string& what);
     bool Exec(const char* sql);
-    void LogFailure(bool write, int code, const std::string& what) const;
+    void LogFailure(bool write, int code, const std::string& what, bool injected = false) const;
+    static int InjectedFault();
     // Looks the key up; on a hit leaves the row on `get_` for the caller to read and returns its
     // kind. The caller resets `get_` once it has read the value.
     std::optional<ValueKind> Find(const std::string& key) const;

@@ -38,14 +38,14 @@ float Prefs::GetFloat(const std::string& key) {
 std::string Prefs::GetString(const std::string& key) {
     return Store().GetString(key);
 }
-void Prefs::SetInt(const std::string& key, int value) {
-    Store().SetInt(key, value);
+bool Prefs::SetInt(const std::string& key, int value) {
+    return Store().SetInt(key, value);
 }
-void Prefs::SetFloat(const std::string& key, float value) {
-    Store().SetFloat(key, value);
+bool Prefs::SetFloat(const std::string& key, float value) {
+    return Store().SetFloat(key, value);
 }
-void Prefs::SetString(const std::string& key, const std::string& value) {
-    Store().SetString(key, value);
+bool Prefs::SetString(const std::string& key, const std::string& value) {
+    return Store().SetString(key, value);
 }
 bool Prefs::HasKey(const std::string& key) {
     return Store().HasKey(key);
@@ -62,8 +62,8 @@ void Prefs::DeleteAll() {
 std::vector<std::string> Prefs::Keys() {
     return Store().Keys();
 }
-void Prefs::RunAtomically(const std::function<void()>& writes) {
-    Store().RunAtomically(writes);
+bool Prefs::RunAtomically(const std::function<void()>& writes) {
+    return Store().RunAtomically(writes);
 }
 
 }  // namespace iron

@@ -22,16 +22,17 @@ class Prefs {
     static int GetInt(const std::string& key);
     static float GetFloat(const std::string& key);
     static std::string GetString(const std::string& key);
-    static void SetInt(const std::string& key, int value);
-    static void SetFloat(const std::string& key, float value);
-    static void SetString(const std::string& key, const std::string& value);
+    // False when the write failed (see KeyValueStore).
+    static bool SetInt(const std::string& key, int value);
+    static bool SetFloat(const std::string& key, float value);
+    static bool SetString(const std::string& key, const std::string& value);
     static bool HasKey(const std::string& key);
     static std::optional<ValueKind> KindOf(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static std::vector<std::string> Keys();
     // See KeyValueStore::RunAtomically.
-    static void RunAtomically(const std::function<void()>& writes);
+    static bool RunAtomically(const std::function<void()>& writes);
 };
 
 }  // namespace iron

@@ -59,7 +59,8 @@ std::string AnalyticsCommand(const iron::Console::Line& l) {
 }  // namespace
 
 void RegisterConsoleCommands() {
-    iron::Console::AddCommand("ads", AdsCommand);
+    iron::Console::AddCommand("ads", AdsCommand,
+                              "ads state | ads shown | ads NETWORK FORMAT EVENT [ARG]");
     iron::Console::AddCommand("analytics", AnalyticsCommand);
 }
 

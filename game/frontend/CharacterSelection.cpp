@@ -63,6 +63,7 @@ void CharacterSelection::OnEnable() {
     RefreshTopBar();
     ShowPrice();
     CheckForLocks();
+    MarkSkin();
     if (gesture) {
         gesture->SetActive(true);
         Invoke("HideGesture", 3.0);
@@ -108,6 +109,7 @@ void CharacterSelection::ChangeCharacter(int index) {
     SetCharacterStats(currentCharacterIndex);
     CheckForLocks();
     ShowPrice();
+    MarkSkin();
 }
 
 void CharacterSelection::NextCharacter() {
@@ -131,11 +133,33 @@ void CharacterSelection::SelectCharacterByIndex(int i) {
 void CharacterSelection::SelectCharacter() {
     menu::PlayClick(buttonAudioSource);
     PlayerPrefsManager::SetCurrentlySelectedPlayer(currentCharacterIndex);
+    CheckForLocks();
 }
 
 void CharacterSelection::SelectSkin(int j) {
     if (currentCharacterIndex < CharacterCount() && guns[currentCharacterIndex])
         guns[currentCharacterIndex]->ActiveGun(j);
+    MarkSkin();
+}
+
+void CharacterSelection::MarkSkin() {
+    if (selectedSkinImg.empty() || currentCharacterIndex < 0 ||
+        currentCharacterIndex >= CharacterCount() ||
+        currentCharacterIndex >= static_cast<int>(gunSkinsButtons.size()))
+        return;
+    GunSkins* skins = guns[currentCharacterIndex].get();
+    iron::Object* group = gunSkinsButtons[currentCharacterIndex].get();
+    if (!skins || !group) return;
+    // The group's buttons are its skins in order; other children (its title) are skipped.
+    int k = 0;
+    for (const auto& child : group->Children()) {
+        if (!child->GetComponent<iron::Button>()) continue;
+        bool worn = k < static_cast<int>(skins->guns.size()) && skins->guns[k] &&
+                    skins->guns[k]->ActiveSelf();
+        if (auto* img = child->GetComponent<iron::Image>())
+            img->sprite = worn ? selectedSkinImg : defaultSkinImg;
+        ++k;
+    }
 }
 
 void CharacterSelection::CheckForLocks() {
@@ -145,6 +169,11 @@ void CharacterSelection::CheckForLocks() {
     if (gunPriceText && gunPriceText->GetObject()->Parent())
         gunPriceText->GetObject()->Parent()->SetActive(!owned);
     SetActive(selectCharacterButton, owned);
+    SetActive(statusBadge, owned);
+    if (statusText)
+        statusText->SetText(
+            PlayerPrefsManager::GetCurrentlySelectedPlayer() == currentCharacterIndex ? "Selected"
+                                                                                      : "Owned");
 }
 
 void CharacterSelection::SetCharacterStats(int gunID) {
@@ -169,8 +198,13 @@ void CharacterSelection::BuyCharacter() {
         iron::Device::Vibrate();
         return;
     }
-    PlayerPrefsManager::SetUnlockPlayer(currentCharacterIndex, kOwned);
-    PlayerPrefsManager::DeductCash(price);
+    // Ownership and its price together: a kill between them must not give the character away
+    // or take the coins for nothing.
+    const int index = currentCharacterIndex;
+    PlayerPrefsManager::RunAtomically([index, price] {
+        PlayerPrefsManager::SetUnlockPlayer(index, kOwned);
+        PlayerPrefsManager::DeductCash(price);
+    });
     CheckForLocks();
     RefreshTopBar();
 }
@@ -235,6 +269,10 @@ static void RegisterCharacterSelection() {
         .Field("characterSelectionScreen", &CharacterSelection::characterSelectionScreen)
         .Field("needCashDialoge", &CharacterSelection::needCashDialoge)
         .Field("infoDialoge", &CharacterSelection::infoDialoge)
+        .Field("statusBadge", &CharacterSelection::statusBadge)
+        .Field("statusText", &CharacterSelection::statusText)
+        .Field("selectedSkinImg", &CharacterSelection::selectedSkinImg)
+        .Field("defaultSkinImg", &CharacterSelection::defaultSkinImg)
         .Op("NextCharacter", &CharacterSelection::NextCharacter)
         .Op("PreviousCharacter", &CharacterSelection::PreviousCharacter)
         .Op("SelectCharacterByIndex", &CharacterSelection::SelectCharacterByIndex)

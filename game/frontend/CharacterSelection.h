@@ -38,6 +38,13 @@ class CharacterSelection : public iron::Component {
     iron::Ref<iron::Object> characterSelectionScreen;
     iron::Ref<iron::Object> needCashDialoge;
     iron::Ref<InfoDialoge> infoDialoge;
+    // Shown in the price badge's place for an owned character: "Selected" for the stored
+    // choice, "Owned" otherwise, so Buy and Select visibly change something. May be unset.
+    iron::Ref<iron::Object> statusBadge;
+    iron::Ref<iron::Text> statusText;
+    // Sprites of the shown character's skin buttons: the skin it wears, and the others.
+    std::string selectedSkinImg;
+    std::string defaultSkinImg;
 
     void OnEnable() override;
     void Start() override { characterSelectionScreen = GetObject(); }
@@ -66,6 +73,7 @@ class CharacterSelection : public iron::Component {
 
   private:
     void ShowCharacter(int index, bool shown);
+    void MarkSkin();
     void ChangeCharacter(int index);
     void RebuildCamera();
     void ShowPrice();

@@ -1,6 +1,7 @@
 #include "game/frontend/LevelSelect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Log.h"
 #include "engine/Registrar.h"
@@ -79,6 +80,53 @@ void LevelSelect::LoadLevel(int id) {
                 lvlObjective->SetObjectiveIndex(entry);
         }
     }
+}
+
+void LevelSelect::LockedLevel(int id) {
+    menu::PlayClick(buttonAudioSource);
+    if (id < 0 || id >= ButtonCount() || !levelsOfStoryOne[id]) return;
+    if (lockedHint) {
+        // The level before it opens it; the player counts levels from 1.
+        lockedHint->SetText("Finish level " + std::to_string(std::max(id, 1)) + " to unlock");
+        lockedHint->GetObject()->SetActive(true);
+        CancelInvoke("HideLockedHint");
+        Invoke("HideLockedHint", 2.0);
+    }
+    iron::Object* lock = levelsOfStoryOne[id]->Child(1);
+    iron::Object* icon = lock && lock->Child(0) ? lock->Child(0) : lock;
+    if (!icon || !icon->rect) return;
+    StopWiggle();
+    wiggling_ = icon;
+    wiggleBase_ = icon->rect->pos;
+    wiggleStart_ = iron::Time().unscaledTime;
+}
+
+void LevelSelect::HideLockedHint() {
+    if (lockedHint) lockedHint->GetObject()->SetActive(false);
+}
+
+void LevelSelect::Update() {
+    if (!wiggling_) return;
+    constexpr double kWiggleSeconds = 0.45;
+    double t = iron::Time().unscaledTime - wiggleStart_;
+    if (t >= kWiggleSeconds) {
+        StopWiggle();
+        return;
+    }
+    // Five shakes that die away.
+    float fade = float(1.0 - t / kWiggleSeconds);
+    float dx = 7.0f * fade * std::sin(float(t) * 2.0f * 3.14159265f * 11.0f);
+    wiggling_->rect->pos = wiggleBase_ + glm::vec2(dx, 0.0f);
+}
+
+void LevelSelect::StopWiggle() {
+    if (wiggling_ && wiggling_->rect) wiggling_->rect->pos = wiggleBase_;
+    wiggling_ = nullptr;
+}
+
+void LevelSelect::OnDisable() {
+    StopWiggle();
+    HideLockedHint();
 }
 
 void LevelSelect::NextButton() {
@@ -199,10 +247,13 @@ static void RegisterLevelSelect() {
         .Field("loadingText", &LevelSelect::loadingText)
         .Field("infoDialoge", &LevelSelect::infoDialoge)
         .Field("levelsPerPage", &LevelSelect::levelsPerPage)
+        .Field("lockedHint", &LevelSelect::lockedHint)
         .Op("InitializeLevelsPage", &LevelSelect::InitializeLevelsPage)
         .Op("InitializeLevels", &LevelSelect::InitializeLevels)
         .Op("CheckLocks", &LevelSelect::CheckLocks)
         .Op("LoadLevel", &LevelSelect::LoadLevel)
+        .Op("LockedLevel", &LevelSelect::LockedLevel)
+        .Op("HideLockedHint", &LevelSelect::HideLockedHint)
         .Op("NextButton", &LevelSelect::NextButton)
         .Op("PreviousButton", &LevelSelect::PreviousButton)
         .Op("SetMap", &LevelSelect::SetMap)

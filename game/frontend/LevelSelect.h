@@ -45,14 +45,22 @@ class LevelSelect : public iron::Component {
     iron::Ref<InfoDialoge> infoDialoge;
     // Level buttons to a page; the page of a level follows from it.
     int levelsPerPage = 5;
+    // The short line that says how to open a locked level; may be unset.
+    iron::Ref<iron::Text> lockedHint;
 
     void OnEnable() override;
     void Start() override { levelSelectionScreen = GetObject(); }
+    void Update() override;
+    void OnDisable() override;
 
     void InitializeLevelsPage();
     void InitializeLevels();
     void CheckLocks();
     void LoadLevel(int id);
+    // A tap on a locked level (its lock takes the tap): the lock shakes and the hint line
+    // names the level that opens it, for two seconds.
+    void LockedLevel(int id);
+    void HideLockedHint();
     void NextButton();
     void PreviousButton();
     void SetMap(int value);
@@ -74,4 +82,9 @@ class LevelSelect : public iron::Component {
     }
     void RefreshTopBar();
     void ShowProgress(float progress);
+    void StopWiggle();
+
+    iron::Ref<iron::Object> wiggling_;
+    glm::vec2 wiggleBase_{0.0f};
+    double wiggleStart_ = 0.0;
 };

@@ -19,6 +19,16 @@ void MainMenu::OnEnable() {
     RefreshTopBar();
     if (exitButton) exitButton->SetActive(true);
     if (settings) settings->Initialization();
+    if (namePanel && !namePrompted && Screen()->ActiveSelf() &&
+        PlayerPrefsManager::GetIsPlayerNameSet() != 3) {
+        namePrompted = true;
+        namePanel->SetActive(true);
+    }
+}
+
+void MainMenu::OpenPage(const std::string& url) {
+    if (!iron::Device::OpenURL(url) && infoDialoge)
+        infoDialoge->ShowInformation("The page could not be opened.");
 }
 
 void MainMenu::Update() {
@@ -61,27 +71,27 @@ void MainMenu::NoMainMenuReward() {
 
 void MainMenu::RateUs() {
     menu::PlayClick(buttonAudioSource);
-    iron::Device::OpenURL(menu::StoreDetailsPage(iron::Device::packageIdentifier));
+    OpenPage(menu::StoreDetailsPage(iron::Device::packageIdentifier));
 }
 
 void MainMenu::Promotion(std::string s) {
     menu::PlayClick(buttonAudioSource);
-    iron::Device::OpenURL(menu::StoreDetailsPage(s));
+    OpenPage(menu::StoreDetailsPage(s));
 }
 
 void MainMenu::MoreGames() {
     menu::PlayClick(buttonAudioSource);
-    iron::Device::OpenURL(moreGamesUrl);
+    OpenPage(moreGamesUrl);
 }
 
 void MainMenu::FaceBook() {
     menu::PlayClick(buttonAudioSource);
-    iron::Device::OpenURL(facebookUrl);
+    OpenPage(facebookUrl);
 }
 
 void MainMenu::OpenURL(std::string val) {
     menu::PlayClick(buttonAudioSource);
-    iron::Device::OpenURL(val);
+    OpenPage(val);
 }
 
 void MainMenu::ToggleObject(iron::Ref<iron::Object> target) {
@@ -99,6 +109,8 @@ static void RegisterMainMenu() {
         .Field("settings", &MainMenu::settings)
         .Field("exitButton", &MainMenu::exitButton)
         .Field("infoDialoge", &MainMenu::infoDialoge)
+        .Field("namePanel", &MainMenu::namePanel)
+        .Static("namePrompted", &MainMenu::namePrompted)
         .Field("moreGamesUrl", &MainMenu::moreGamesUrl)
         .Field("facebookUrl", &MainMenu::facebookUrl)
         .Op("Exit", &MainMenu::Exit)

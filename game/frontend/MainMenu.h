@@ -19,6 +19,10 @@ class MainMenu : public iron::Component {
     iron::Ref<Settings> settings;
     iron::Ref<iron::Object> exitButton;
     iron::Ref<InfoDialoge> infoDialoge;
+    // The name entry panel; may be unset. A player who has never given a name meets it once
+    // per run of the app, the first time the main menu shows.
+    iron::Ref<iron::Object> namePanel;
+    static inline bool namePrompted = false;
     // Pages of the game's maker; settings of the scene.
     std::string moreGamesUrl = "https://play.google.com/store/apps/developer?id=Ironmane+Games";
     std::string facebookUrl = "https://www.facebook.com/IronmaneGames";
@@ -42,4 +46,6 @@ class MainMenu : public iron::Component {
   private:
     iron::Object* Screen() const { return mainMenuScreen ? mainMenuScreen.get() : GetObject(); }
     void RefreshTopBar();
+    // Opens a page outside the game; the player hears why when nothing opens.
+    void OpenPage(const std::string& url);
 };

@@ -20,7 +20,8 @@ void NameManager::Initialization() {
     }
     if (placeholderText) {
         if (auto* label = placeholderText->GetComponent<iron::Text>())
-            label->SetText(menu::ShortenForLabel(PlayerPrefsManager::GetPlayerName(),
+            label->SetText(placeholderPrefix +
+                           menu::ShortenForLabel(PlayerPrefsManager::GetPlayerName(),
                                                  placeholderMaxCodePoints));
     }
     SetActive(nameInput, false);
@@ -70,6 +71,7 @@ static void RegisterNameManager() {
         .Field("name", &NameManager::name)
         .Field("buttonAudioSource", &NameManager::buttonAudioSource)
         .Field("placeholderMaxCodePoints", &NameManager::placeholderMaxCodePoints)
+        .Field("placeholderPrefix", &NameManager::placeholderPrefix)
         .Op("Initialization", &NameManager::Initialization)
         .Op("SetName", &NameManager::SetName)
         .Op("EnterNameMethod", &NameManager::EnterNameMethod)

@@ -21,6 +21,9 @@ class NameManager : public iron::Component {
     iron::Ref<iron::AudioSource> buttonAudioSource;
     // The placeholder shows the stored name shortened to this many code points.
     int placeholderMaxCodePoints = 18;
+    // Put before the stored name in the placeholder, so that it reads as a hint about the
+    // current name rather than as text already typed into the field.
+    std::string placeholderPrefix;
 
     static inline const std::string prompt = "Enter your name......!";
 

@@ -378,12 +378,9 @@ void GameStateManager::LevelFailed(float time) {
     Invoke("LevelFailed", static_cast<double>(time));
 }
 
-void GameStateManager::ProgressStory(int current, int unlocked, void (*storeUnlocked)(int)) {
+bool GameStateManager::ProgressStory(int current, int unlocked, void (*storeUnlocked)(int)) {
     if (WrapAdd(current, 1) == unlocked) storeUnlocked(WrapAdd(unlocked, 1));
-    if (current >= 19) {
-        Activate(nextButton, false);
-        Activate(levelCompleteText, true);
-    }
+    return current >= 19;
 }
 
 void GameStateManager::LevelCompleted() {
@@ -397,22 +394,30 @@ void GameStateManager::LevelCompleted() {
 
     ReportLevel("level_complete");
 
-    switch (P::GetMap()) {
-        case 1:
-            ProgressStory(P::GetCurrentLevelOfStoryOne(), P::GetLevelsOfStory_One(),
-                          &P::SetLevelsOfStory_One);
-            break;
-        case 2:
-            ProgressStory(P::GetCurrentLevelOfStoryTwo(), P::GetLevelsOfStory_Two(),
-                          &P::SetLevelsOfStory_Two);
-            break;
-        default:
-            break;
-    }
-
+    // The unlock and the cash are one payout: a kill between two commits would open the next
+    // level without paying for this one.
     int32_t payout = Payout();
+    bool nextHidden = false;
+    P::RunAtomically([&] {
+        switch (P::GetMap()) {
+            case 1:
+                nextHidden = ProgressStory(P::GetCurrentLevelOfStoryOne(),
+                                           P::GetLevelsOfStory_One(), &P::SetLevelsOfStory_One);
+                break;
+            case 2:
+                nextHidden = ProgressStory(P::GetCurrentLevelOfStoryTwo(),
+                                           P::GetLevelsOfStory_Two(), &P::SetLevelsOfStory_Two);
+                break;
+            default:
+                break;
+        }
+        P::SetCash(payout);
+    });
+    if (nextHidden) {
+        Activate(nextButton, false);
+        Activate(levelCompleteText, true);
+    }
     SetLabel(currentEarnedCash, "Cash earned : " + std::to_string(payout));
-    P::SetCash(payout);
 
     Activate(miniMapObject, false);
     Activate(levelCompletedScreen, true);
@@ -460,7 +465,18 @@ void GameStateManager::DoubleRewardVideo() {
     }
 }
 
+bool GameStateManager::OutcomeStillShown(const iron::Ref<iron::Object>& screen,
+                                         const char* reward) {
+    // A video can end after the player has left its outcome screen (on to the next level while
+    // it played): the reward belongs to no level then, least of all the one playing now.
+    if (!screen || screen->ActiveInHierarchy()) return true;
+    iron::Log::Write(std::string("Rewarded video: ") + reward +
+                     " arrived after its outcome screen was left; nothing is granted");
+    return false;
+}
+
 void GameStateManager::DoubleTheReward() {
+    if (!OutcomeStillShown(levelCompletedScreen, "the doubled reward")) return;
     Activate(doubleRewardBtn, false);
     int32_t payout = Payout();
     P::SetCash(payout);
@@ -482,6 +498,7 @@ void GameStateManager::SkipLevelWatchVideo() {
 }
 
 void GameStateManager::SkipTheLevel() {
+    if (!OutcomeStillShown(levelFailScreen, "the level skip")) return;
     auto screens =
         std::make_shared<std::vector<iron::Ref<iron::Object>>>(std::vector<iron::Ref<iron::Object>>{
             gameObjectiveScreen, skipLevel, levelFailScreen, gamePauseScreen});

@@ -171,8 +171,10 @@ class GameStateManager : public iron::Component {
     void TurnSound();
     void TurnMusic();
     void SpawnPlayer();
-    void ProgressStory(int current, int unlocked, void (*storeUnlocked)(int));
+    // Stores the unlock when the newest level was completed; true when it was the story's last.
+    static bool ProgressStory(int current, int unlocked, void (*storeUnlocked)(int));
     void LoadSceneOrStay(bool ok, const std::string& what);
+    static bool OutcomeStillShown(const iron::Ref<iron::Object>& screen, const char* reward);
     void SetObjectiveTexts();
     bool spawned_ = false;
 };

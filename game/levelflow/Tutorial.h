@@ -11,6 +11,9 @@ enum class WhichTutorial : int32_t {
     LevelSelection = 2,
     GamePlay = 3,
 };
+constexpr std::pair<int, int> ContentRange(WhichTutorial) {
+    return {0, 3};
+}
 
 // A timed sequence of tutorial panels, started each time it is enabled.
 class Tutorial : public iron::Component {

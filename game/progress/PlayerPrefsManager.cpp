@@ -195,6 +195,10 @@ void PlayerPrefsManager::DeleteAllData() {
     Prefs::DeleteAll();
 }
 
+bool PlayerPrefsManager::RunAtomically(const std::function<void()>& writes) {
+    return Prefs::RunAtomically(writes);
+}
+
 void PlayerPrefsManager::WriteFirstRunValues(int startingScore) {
     Prefs::RunAtomically([startingScore] {
         SetFirstRun(3);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -74,6 +75,9 @@ class PlayerPrefsManager {
     // the cash. They are written as one transaction: a game killed half way through its first
     // start must not come back with "FirstRun" set and no character or coins.
     static void WriteFirstRunValues(int startingScore);
+    // Writes that only mean something together (a payout's unlock and cash, a purchase's cash
+    // and ownership) as one transaction: after a kill or a failed write, all of them or none.
+    static bool RunAtomically(const std::function<void()>& writes);
 
     // Every key the game knows with the kind of its accessor, in the order of the class.
     // "UnlockPlayer" stands for the per-character keys "UnlockPlayer0", "UnlockPlayer1", ...

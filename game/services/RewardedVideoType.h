@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 
 // What the rewarded video under way pays for. The ads manager holds one of these for the whole
 // game: the screen that asks for a video records its purpose, and the network's reward signal
@@ -14,3 +15,6 @@ enum class RewardedVideoType : int32_t {
     ForGrenade = 5,
     ForHealthKit = 6,
 };
+constexpr std::pair<int, int> ContentRange(RewardedVideoType) {
+    return {0, 6};
+}

@@ -125,6 +125,10 @@ bool ThirdPersonController::DoAction() {
     return zone && zone->ActFor(GetObject());
 }
 
+bool ThirdPersonController::ToggleMount() {
+    return mountedOn ? Dismount() : MountNearestHorse();
+}
+
 void ThirdPersonController::Run(bool on) {
     runHeld_ = on;
 }

@@ -55,6 +55,8 @@ class ThirdPersonController : public iron::Component {
     bool MountNearestHorse();
     // Gets off the horse it rides; false when it is on foot.
     bool Dismount();
+    // The mount control: gets off when riding, else onto the nearest horse in reach.
+    bool ToggleMount();
     // Holds running on or off (a HUD button); the "Run" axis also runs.
     void Run(bool on);
 

@@ -43,6 +43,8 @@ class ShooterManager : public iron::Component {
     // Whether the shooter aims now (bow in hand and alwaysAiming or the aim key held).
     bool IsAiming() const;
     void AddArrows(int n);
+    // The zoom control: flips alwaysAiming.
+    void ToggleAiming() { alwaysAiming = !alwaysAiming; }
     // Seconds since the last shot (large before the first).
     double SinceShot() const;
 

@@ -107,7 +107,24 @@ void ItemManager::Awake() {
 }
 
 void ItemManager::Start() {
+    for (int item : startItems) {
+        if (item < 0 || static_cast<size_t>(item) >= items.size()) continue;
+        AutoEquipItem(item, items[static_cast<size_t>(item)].kind == "melee" ? 0 : 1, true, true);
+    }
     SyncBow();
+}
+
+void ItemManager::EquipItem(int item) {
+    UnequipCurrentItem(0, true);
+    UnequipCurrentItem(1, true);
+    if (item < 0 || static_cast<size_t>(item) >= items.size()) return;
+    const ItemEntry& e = items[static_cast<size_t>(item)];
+    AutoEquipItem(item, e.kind == "melee" ? 0 : 1, true, false);
+    constexpr size_t kShield = 6;
+    bool twoHanded = e.arc >= 130.0f;
+    if (e.kind == "melee" && !twoHanded && items.size() > kShield &&
+        items[kShield].kind == "shield")
+        AutoEquipItem(static_cast<int>(kShield), 1, true, true);
 }
 
 void ItemManager::OnDestroy() {
@@ -173,37 +190,64 @@ void ItemManager::Put(int item, int area, bool skipAnimation) {
     if (e.kind == "melee" && HasBow()) UnequipCurrentItem(1, true);
 
     current_[area] = item;
-    iron::Object* self = GetObject();
-    iron::Object* bone = self->FindChild(area == 0 ? handBone : offHandBone);
-    if (!bone)
-        if (iron::Object* body = self->FindChild("Body"))
-            bone = body->FindChild(area == 0 ? handBone : offHandBone);
-    iron::Object* model = iron::Engine::Get().CreateObject("Item_" + e.name, bone ? bone : self);
+    iron::Object* model = iron::Engine::Get().CreateObject("Item_" + e.name, GetObject());
     auto* mr = model->AddComponent<MeshRenderer>();
     mr->mesh = e.mesh;
     mr->color = e.color;
-    // In the fist at the lower end of the arm, pointing forward and up; a shield on the forearm.
-    glm::vec3 parentScale = bone ? bone->localScale : glm::vec3(1);
-    glm::vec3 inv = 1.0f / glm::max(parentScale, glm::vec3(0.01f));
-    if (e.kind == "shield") {
-        model->localPosition = glm::vec3(-0.12f, -0.2f, 0.0f) * inv;
-        model->localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
-        model->localScale = e.size * glm::vec3(inv.y, inv.x, inv.z);
-    } else if (e.kind == "bow") {
-        model->localPosition = glm::vec3(0, -0.9f, 0.1f);
-        model->localScale = e.size * inv;
-    } else {
-        model->localRotation = glm::angleAxis(glm::radians(70.0f), glm::vec3(1, 0, 0));
-        glm::vec3 tip = model->localRotation * glm::vec3(0, e.size.y * 0.5f, 0);
-        model->localPosition = glm::vec3(0, -0.9f, 0) + tip * inv;
-        model->localScale = e.size * inv;
-    }
+    model->localScale = e.size;
     model_[area] = model;
     if (!skipAnimation) drawStart_ = iron::Time().time;
+    PlaceModels();
     SyncBow();
     iron::Ref<ItemManager> alive(this);
     equipped.Raise(*this, area, item);
     if (alive) iron::InvokeActions(onEquipped, item);
+}
+
+iron::Object* ItemManager::Bone(int area) const {
+    iron::Object* self = GetObject();
+    const std::string& name = area == 0 ? handBone : offHandBone;
+    iron::Object* bone = self->FindChild(name);
+    if (!bone)
+        if (iron::Object* body = self->FindChild("Body")) bone = body->FindChild(name);
+    return bone;
+}
+
+void ItemManager::LateUpdate() {
+    PlaceModels();
+}
+
+void ItemManager::PlaceModels() {
+    // The models hang under the character itself, not under the arms: the arms are scaled
+    // unevenly, which would bend a turned blade. Each frame they take the hand's place.
+    iron::Object* self = GetObject();
+    for (int area = 0; area < kAreas; ++area) {
+        iron::Object* model = model_[area].get();
+        const ItemEntry* e = Equipped(area);
+        if (!model || !e) continue;
+        iron::Object* bone = Bone(area);
+        glm::quat armRot = bone ? bone->Rotation() : self->Rotation();
+        glm::vec3 hand =
+            bone ? glm::vec3(bone->WorldMatrix() * glm::vec4(0, -0.95f, 0, 1))
+                 : self->Position() + self->Rotation() * glm::vec3(area ? -0.4f : 0.4f, 1.0f, 0.3f);
+        glm::quat rot;
+        glm::vec3 centre;
+        if (e->kind == "shield") {
+            glm::vec3 forearm =
+                bone ? glm::vec3(bone->WorldMatrix() * glm::vec4(0, -0.4f, 0, 1)) : hand;
+            rot = armRot * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+            centre = forearm + armRot * glm::vec3(-0.08f, 0, 0.05f);
+        } else if (e->kind == "bow") {
+            rot = armRot * glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+            centre = hand;
+        } else {
+            // Held in the fist, the blade forward and up.
+            rot = armRot * glm::angleAxis(glm::radians(70.0f), glm::vec3(1, 0, 0));
+            centre = hand + rot * glm::vec3(0, e->size.y * 0.5f, 0);
+        }
+        model->SetPosition(centre);
+        model->SetRotation(rot);
+    }
 }
 
 void ItemManager::UnequipCurrentItem(int area, bool skipAnimation) {

@@ -61,6 +61,7 @@ class ItemManager : public iron::Component {
     float unarmedReach = 1.3f;
     float unarmedArc = 90.0f;
     float unarmedSwingTime = 0.5f;
+    std::vector<int> startItems;  // equipped at the start, in order, without animation
     iron::ActionList onEquipped;
     iron::ActionList onUnequipped;
 
@@ -72,6 +73,10 @@ class ItemManager : public iron::Component {
     // no drawing motion. An item out of range, an unknown area or an item of the wrong kind for
     // the area is refused with a log line.
     void AutoEquipItem(int item, int area, bool immediate, bool skipAnimation);
+    // For a weapon control: empties both hands and equips ITEM into its own area at once (-1:
+    // fists only); a one-handed melee weapon takes the shield (position 6) along when the list
+    // has one.
+    void EquipItem(int item);
     // Takes AREA's item away (nothing when empty).
     void UnequipCurrentItem(int area, bool skipAnimation);
     // The entry in AREA, -1 when empty.
@@ -85,9 +90,12 @@ class ItemManager : public iron::Component {
 
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
   private:
+    iron::Object* Bone(int area) const;
+    void PlaceModels();
     void Put(int item, int area, bool skipAnimation);
     void SyncBow();
     int current_[kAreas] = {-1, -1};

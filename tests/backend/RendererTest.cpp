@@ -2,10 +2,12 @@
 // stored pictures, so the checks say what matters and survive harmless changes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <optional>
+#include <thread>
 
 #include "BackendTestSupport.h"
 #include "backend/Text.h"
@@ -291,6 +293,57 @@ TEST_F(RendererTest, AMinifiedTextureLooksLikeItsMeanColour) {
     double grey = draw("solid:#808080");
     EXPECT_GT(grey, 100) << "the quad is not in view";
     EXPECT_NEAR(checker, grey, 25);
+}
+
+// Textures prepared ahead arrive over the next frames and draw like ones made on first use; a
+// bad name among them still draws the missing texture. Warming draws nothing that stays.
+TEST_F(RendererTest, PreparedTexturesArriveOverFramesAndWarmingLeavesNoTrace) {
+    auto quad = [](const std::string& texture) {
+        RenderFrame f = Blank();
+        f.camera.position = {0, 0, -4};
+        MeshDraw d;
+        d.primitive = Primitive::Box;
+        d.model = glm::scale(glm::mat4(1), glm::vec3(2.0f, 2.0f, 0.1f));
+        d.material.texture = texture;
+        d.material.unlit = true;
+        f.meshes.push_back(d);
+        return f;
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "solid:#%02x4020", 100 + i);
+        names.push_back(buf);
+    }
+    names.push_back("zigzag:#ffffff");  // no such pattern
+    R().PrepareTextures(names);
+    R().PrepareTextures(names);  // asked twice, made once
+    EXPECT_LE(R().TexturesPreparing(), names.size());
+    int frames = 0;
+    while (R().TexturesPreparing() > 0 && frames < 500) {
+        test::RenderAndRead(Blank(), 16, 16);
+        if (R().TexturesPreparing() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++frames;
+    }
+    EXPECT_EQ(R().TexturesPreparing(), 0u);
+    EXPECT_GT(frames, 1) << "spread over frames, not all at once";
+    Rgb prepared = PixelAt(test::RenderAndRead(quad(names[7]), W, H), W / 2, H / 2);
+    EXPECT_NEAR(prepared.r, 107, 2);
+    EXPECT_NEAR(prepared.g, 0x40, 2);
+    Rgb missing = PixelAt(test::RenderAndRead(quad(names.back()), W, H), W / 2, H / 2);
+    Rgb reference = PixelAt(test::RenderAndRead(quad("missing"), W, H), W / 2, H / 2);
+    EXPECT_EQ(Luma(missing), Luma(reference));
+
+    Image plain = test::RenderAndRead(Blank(), W, H);
+    int steps = 0;
+    for (int quality : {0, 5}) {
+        for (int step = 0; R().Prewarm(quality, step); ++step) ++steps;
+        EXPECT_FALSE(R().Prewarm(quality, 99));
+    }
+    EXPECT_GT(steps, 4);
+    R().Render(Blank(), W, H);
+    Image after = R().ReadPixels();
+    EXPECT_EQ(after.rgba, plain.rgba) << "the frame after warming shows only itself";
 }
 
 TEST_F(RendererTest, FogTintsFarObjectsTowardsTheFogColour) {

@@ -82,7 +82,31 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"name": "S", "objects": [{"name": "a", "children": [{"name": "b", "children": [{"name": "c",
                       "children": [{"name": "d", "rect": {"anchorMin": [0]}}]}]}]}]})",
             "scenes/S.json", "/objects/0/children/0/children/0/children/0/rect/anchorMin",
-            "expected an array of 2 numbers"}),
+            "expected an array of 2 numbers"},
+        // Numbers that do not fit what reads them are refused, never wrapped or made infinite.
+        BrokenCase{
+            "number beyond a double",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Text", "fontSize": 1e400}]}]})",
+            "scenes/S.json", "", "number overflow"},
+        BrokenCase{
+            "integer beyond 32 bits",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Text", "fontSize": 4294967496}]}]})",
+            "scenes/S.json", "/objects/0/components/0/fontSize", "fits 32 bits"},
+        BrokenCase{
+            "negative integer beyond 32 bits",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Text", "fontSize": -2147483649}]}]})",
+            "scenes/S.json", "/objects/0/components/0/fontSize", "fits 32 bits"},
+        BrokenCase{
+            "integer written as a huge float",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Text", "fontSize": 1e300}]}]})",
+            "scenes/S.json", "/objects/0/components/0/fontSize", "fits 32 bits"},
+        BrokenCase{
+            "enumeration out of range",
+            R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "Text", "alignment": 99999}]}]})",
+            "scenes/S.json", "/objects/0/components/0/alignment", "from 0 to 8, found 99999"},
+        BrokenCase{"float beyond its range",
+                   R"({"name": "S", "objects": [{"name": "A", "position": [1e39, 0, 0]}]})",
+                   "scenes/S.json", "/objects/0/position", "within the float range"}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (auto& ch : n)
@@ -103,4 +127,49 @@ TEST_F(EngineTest, BrokenBuildOrderIsReported) {
     TempContent content(std::map<std::string, std::string>{{"build.json", R"({"scenes": "S"})"}});
     std::string err = content.Install();
     EXPECT_NE(err.find("build.json"), std::string::npos) << err;
+}
+
+TEST_F(EngineTest, ContentNestedThousandsDeepIsAnErrorNotAStackOverflow) {
+    // Parsed values are copied and printed recursively; a field this deep would overflow the
+    // stack after parsing.
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    TempContent content(
+        {{"build.json", R"({"scenes": ["S"]})"},
+         {"scenes/S.json", R"({"name": "S", "objects": [{"name": "A", "components": [{"class": )"
+                           R"("Text", "text": )" +
+                               deep + "}]}]}"}});
+    std::string err = content.Install();
+    EXPECT_NE(err.find("scenes/S.json"), std::string::npos) << err;
+    EXPECT_NE(err.find("nested more than"), std::string::npos) << err;
+}
+
+namespace {
+// Counts how often content is built into one: each build reads its field once.
+class BuildCounter : public iron::Component {
+  public:
+    int n = 0;
+    static inline int builds = 0;
+};
+}  // namespace
+
+TEST_F(EngineTest, AScenelistedManyTimesIsBuiltOnceToValidateIt) {
+    static bool registered = false;
+    if (!registered) {
+        iron::Registry::Get()
+            .Class<BuildCounter>("BuildCounter")
+            .Field("n", &BuildCounter::n, [](int) { ++BuildCounter::builds; });
+        registered = true;
+    }
+    std::string order = R"({"scenes": ["T")";
+    for (int i = 0; i < 5000; ++i) order += R"(, "S")";
+    order += "]}";
+    const char* scene =
+        R"({"name": "S", "objects": [{"name": "A", "components": [{"class": "BuildCounter", "n": 1}]}]})";
+    TempContent content({{"build.json", order},
+                         {"scenes/S.json", scene},
+                         {"scenes/T.json", R"({"name": "T", "objects": []})"}});
+    BuildCounter::builds = 0;
+    ASSERT_EQ(content.Install(), "");
+    EXPECT_EQ(BuildCounter::builds, 1);
+    EXPECT_EQ(content.lib_->BuildOrder().size(), 5001u) << "the build order keeps its repeats";
 }

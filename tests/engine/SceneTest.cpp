@@ -1,5 +1,6 @@
 #include "ContentFixture.h"
 #include "EngineTestSupport.h"
+#include "engine/AppConfig.h"
 #include "engine/UI.h"
 
 using iron::Engine;
@@ -76,6 +77,50 @@ TEST_F(EngineTest, AsyncLoadReportsProgressAndWaitsForActivation) {
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(op->progress, 1.0f);
     EXPECT_EQ(e.ActiveScene()->Name(), "Next");
+}
+
+// The window prepares what a requested scene draws; a background load waits for it, but a
+// preparation that never ends cannot keep the player on the loading screen.
+TEST_F(EngineTest, BackgroundLoadWaitsForThePreparationOfWhatItDrawsButNotForever) {
+    TempContent c(kTwoScenes);
+    ASSERT_EQ(c.Install(), "");
+    auto& e = Engine::Get();
+    ASSERT_EQ(e.LoadSceneNow("Start"), "");
+    // Hooks stay for the rest of the run: this one holds what it writes to.
+    auto heard = std::make_shared<std::vector<std::string>>();
+    iron::AppHooks::AddSceneRequestHook([heard](const std::string& s) { heard->push_back(s); });
+    std::vector<std::string>& requested = *heard;
+    bool ready = false;
+    iron::AppHooks::SetSceneReadyCheck([&] { return ready; });
+    struct Unset {
+        ~Unset() { iron::AppHooks::SetSceneReadyCheck(nullptr); }
+    } unset;
+    struct Case {
+        const char* what;
+        int readyAfter;  // frames; -1 never
+        int expectedFrames;
+    } cases[] = {{"ready after eight frames", 8, 9}, {"never ready", -1, 60}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(e.LoadSceneNow("Start"), "");
+        ready = false;
+        requested.clear();
+        auto op = e.LoadSceneAsync("Next");
+        ASSERT_TRUE(op);
+        EXPECT_EQ(requested, std::vector<std::string>{"Next"}) << k.what;
+        int frames = 0;
+        while (!op->isDone && frames < 200) {
+            Frames(1);
+            ++frames;
+            if (frames == k.readyAfter) ready = true;
+            if (!op->isDone) {
+                EXPECT_LT(op->progress, 0.9f) << k.what;
+            }
+        }
+        EXPECT_EQ(frames, k.expectedFrames) << k.what;
+        EXPECT_EQ(e.ActiveScene()->Name(), "Next") << k.what;
+    }
+    e.LoadScene("Start");
+    EXPECT_EQ(requested.back(), "Start") << "a load at the end of the frame is announced too";
 }
 
 TEST_F(EngineTest, TemplatesKeepTheirReferencesInsideEachInstance) {

@@ -6,6 +6,8 @@
 #include "game/frontend/CharacterSelection.h"
 #include "game/progress/PlayerPrefsManager.h"
 #include "tests/frontend/FrontendTestSupport.h"
+#include "tests/store/KillAtEveryWrite.h"
+#include "tests/store/TempDir.h"
 
 using P = PlayerPrefsManager;
 
@@ -64,6 +66,29 @@ TEST_F(CharacterSelectionTest, ACharacterWithoutAPriceCannotBeBought) {
     EXPECT_EQ(P::GetUnlockPlayer(1), 0);
     EXPECT_FALSE(cs->needCashDialoge->ActiveSelf());
     EXPECT_EQ(iron::Device::Vibrations(), 0);
+}
+
+TEST_F(CharacterSelectionTest, AKillAtAnyWriteOfAPurchaseLeavesItWholeOrUndone) {
+    cs->gameData->gunPrice = {0, 300};
+    screen->SetActive(true);
+    cs->NextCharacter();
+    ASSERT_EQ(cs->currentCharacterIndex, 1);
+    TempDir dir;
+    int kills = KillAtEveryWrite(
+        dir / "save",
+        [](iron::KeyValueStore& s) {
+            s.SetInt("Cash", 500);
+            s.SetInt("UnlockPlayer0", 3);
+        },
+        [&] { cs->BuyCharacter(); },
+        [](iron::KeyValueStore& s, int kill) {
+            bool owned = s.GetInt("UnlockPlayer1") == 3;
+            EXPECT_EQ(s.GetInt("Cash"), owned ? 200 : 500) << "killed at write " << kill;
+            if (kill == 0) {
+                EXPECT_TRUE(owned);
+            }
+        });
+    EXPECT_GE(kills, 2);
 }
 
 TEST_F(CharacterSelectionTest, StepsToAnIndexOutsideTheListAreIgnored) {

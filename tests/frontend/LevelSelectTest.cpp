@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,46 @@ TEST_F(LevelSelectTest, APageChangedBeyondTheListShowsTheLastPage) {
     ls->levelPageCounter = -2;
     ls->InitializeLevelsPage();
     EXPECT_EQ(ShownPage(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelSelectTest, ATapOnALockedLevelShakesItsLockAndSaysWhatOpensIt) {
+    P::SetLevelsOfStory_One(3);
+    P::SetSMap(1);
+    Build(21);
+    iron::Object* hint = Inactive("LockedHint", screen);
+    ls->lockedHint = hint->AddComponent<iron::Text>();
+    iron::Object* icon = Active("Icon", ls->levelsOfStoryOne[4]->Child(1));
+    icon->rect = iron::RectLayout{};
+    icon->rect->pos = {-4, 4};
+    screen->SetActive(true);
+
+    ls->LockedLevel(4);
+    EXPECT_TRUE(hint->ActiveSelf());
+    EXPECT_EQ(ls->lockedHint->text, "Finish level 4 to unlock");
+    float furthest = 0;
+    for (int i = 0; i < 6; ++i) {
+        Frames(1);
+        furthest = std::max(furthest, std::abs(icon->rect->pos.x + 4));
+    }
+    EXPECT_GT(furthest, 1.0f) << "the lock shakes";
+    EXPECT_EQ(icon->rect->pos.y, 4.0f);
+    Seconds(0.5);
+    EXPECT_EQ(icon->rect->pos, glm::vec2(-4, 4)) << "and comes to rest where it was";
+    EXPECT_TRUE(hint->ActiveSelf());
+    Seconds(1.6);
+    EXPECT_FALSE(hint->ActiveSelf());
+    EXPECT_EQ(ls->levelCounter, 2) << "the selection stays";
+
+    // Leaving the screen mid-shake puts the lock back and the line away.
+    ls->LockedLevel(4);
+    Frames(2);
+    screen->SetActive(false);
+    EXPECT_EQ(icon->rect->pos, glm::vec2(-4, 4));
+    EXPECT_FALSE(hint->ActiveSelf());
 }
 
 }  // namespace

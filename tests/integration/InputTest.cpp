@@ -160,7 +160,18 @@ TEST_F(InputTest, ToggleSliderAndInputFieldAnswerTaps) {
     Frames(1);
     EXPECT_FLOAT_EQ(slider->value, 10.0f);
 
-    // Typing: UTF-8 in, Backspace takes one code point (not one byte), Return ends the edit.
+    // Typing: UTF-8 in, Backspace takes one code point (not one byte), Return ends the edit
+    // and submits it (a form's OK); a tap elsewhere ends it without submitting.
+    // What is submitted is copied into a second, hidden field.
+    iron::Object* echoObj = MakeRect(canvas, "Echo", 0, 0, 10, 10);
+    auto* echo = echoObj->AddComponent<iron::InputField>();
+    echoObj->SetActive(false);
+    iron::ActionBinding copy;
+    copy.target = echoObj;
+    copy.component = "InputField";
+    copy.operation = "SetText";
+    copy.dynamic = true;
+    field->onSubmit.push_back(copy);
     Tap({300, 485});
     ASSERT_TRUE(field->focused);
     EXPECT_TRUE(SharedWindow()->Window().TextInputActive());
@@ -180,12 +191,15 @@ TEST_F(InputTest, ToggleSliderAndInputFieldAnswerTaps) {
     Frames(1);
     EXPECT_FALSE(field->focused);
     EXPECT_FALSE(SharedWindow()->Window().TextInputActive());
+    EXPECT_EQ(echo->text, "Zo");
+    echo->SetTextWithoutNotify("");
 
     // A tap elsewhere also ends an edit.
     Tap({300, 485});
     ASSERT_TRUE(field->focused);
     Tap({1000, 650});
     EXPECT_FALSE(field->focused);
+    EXPECT_EQ(echo->text, "") << "only Return submits";
 }
 
 TEST_F(InputTest, KeysBecomeTheGamesKeysAndAxes) {

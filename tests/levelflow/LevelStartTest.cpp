@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"TimedHorseCutScene", 1, true, false, "HorsePlayer", 1, 0},
                     StartCase{"TimedMustWatch", 2, true, false, "FootPlayer", 0, 0},
                     StartCase{"TimedIndicatorLevel", 3, true, false, "FootPlayer", 0, 1},
-                    StartCase{"OddLevelTypeOnFoot", 4, false, false, "FootPlayer", 7, -1}),
+                    StartCase{"UntimedOnFoot", 4, false, false, "FootPlayer", 0, -1}),
     [](const testing::TestParamInfo<StartCase>& i) { return i.param.name; });
 
 TEST_F(LevelFlowTest, PlayWithoutAnAdsManagerOrSubscribersStillBegins) {

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 
 #include "tests/levelflow/LevelFlowTestSupport.h"
+#include "tests/store/KillAtEveryWrite.h"
+#include "tests/store/TempDir.h"
 
 using lftest::LevelFlowTest;
 using testing::ElementsAre;
@@ -82,6 +85,52 @@ INSTANTIATE_TEST_SUITE_P(
         PayoutCase{"NewestTestWrapsToo", 1, INT_MAX, INT_MIN, 1, 0, 0, INT_MIN + 1, 1,
                    "Cash earned : 1", false}),
     [](const testing::TestParamInfo<PayoutCase>& i) { return i.param.name; });
+
+TEST_F(LevelFlowTest, AKillAtAnyWriteOfThePayoutLeavesItWholeOrUndone) {
+    auto& gsm = StartLevel(2);  // levelCash 500
+    TempDir dir;
+    int kills = KillAtEveryWrite(
+        dir / "save",
+        [](iron::KeyValueStore& s) {
+            s.SetInt("Map", 1);
+            s.SetInt("CurrentLevelOfStoryOne", 2);
+            s.SetInt("LevelsOfStory_One", 3);
+            s.SetInt("Cash", 100);
+        },
+        [&] { gsm.LevelCompleted(); },
+        [](iron::KeyValueStore& s, int kill) {
+            bool paid = s.GetInt("Cash") == 600;
+            bool unlocked = s.GetInt("LevelsOfStory_One") == 4;
+            EXPECT_EQ(paid, unlocked) << "killed at write " << kill << ": cash " << s.GetInt("Cash")
+                                      << ", unlocked " << s.GetInt("LevelsOfStory_One");
+            EXPECT_TRUE(paid || s.GetInt("Cash") == 100) << kill;
+            if (kill == 0) {
+                EXPECT_TRUE(paid);
+            }
+        });
+    EXPECT_GE(kills, 2) << "the unlock and the cash are separate writes";
+}
+
+TEST_F(LevelFlowTest, AStoreThatCannotBeWrittenLosesThePayoutNotTheGame) {
+    for (int code : {SQLITE_FULL, SQLITE_READONLY}) {
+        auto& gsm = StartLevel(2);  // levelCash 500
+        P::SetLevelsOfStory_One(3);
+        P::SetCurrentLevelOfStoryOne(2);
+        iron::Prefs::SetInt("Cash", 100);
+        iron::Log::Clear();
+        iron::KeyValueStore::SetWriteFault([code] { return code; });
+        gsm.LevelCompleted();
+        Frames(3);
+        iron::KeyValueStore::SetWriteFault(nullptr);
+        EXPECT_TRUE(Active("Canvas/Completed")) << code;
+        EXPECT_EQ(TextAt("Canvas/Completed/Cash"), "Cash earned : 500") << code;
+        EXPECT_EQ(P::GetCash(), 100) << code;
+        EXPECT_EQ(P::GetLevelsOfStory_One(), 3) << "nothing of the payout half-kept";
+        int storeLines = 0;
+        for (const auto& line : iron::Log::All()) storeLines += line.find("Save store") == 0;
+        EXPECT_EQ(storeLines, 1) << testing::PrintToString(iron::Log::All());
+    }
+}
 
 TEST_F(LevelFlowTest, CompletionStepsAndFreeze) {
     lftest::FakeAds ads;
@@ -202,6 +251,27 @@ TEST_F(LevelFlowTest, DoublingPaysThePayoutOnceMore) {
     EXPECT_EQ(TextAt("Canvas/Dialog/Panel/Text"), "Doubled the reward");
     gsm.infoDialoge->HideDialoges();
     EXPECT_FALSE(Active("Canvas/DoubleReward"));
+}
+
+TEST_F(LevelFlowTest, ARewardThatEndsAfterItsOutcomeScreenWasLeftPaysNothing) {
+    auto& gsm = StartLevel(2);  // levelCash 500
+    P::SetCurrentLevelOfStoryOne(2);
+    P::SetLevelsOfStory_One(3);
+    gsm.LevelCompleted();
+    At("Canvas/DoubleReward")->SetActive(true);
+    ASSERT_EQ(P::GetCash(), 500);
+    ASSERT_EQ(P::GetLevelsOfStory_One(), 4);
+    // The player goes on to the next level while the doubling video still plays.
+    auto& next = StartLevel(1);
+    At("Canvas/DoubleReward")->SetActive(true);
+    next.levelCash = 9999;
+    next.DoubleTheReward();
+    EXPECT_EQ(P::GetCash(), 500);
+    At("Canvas/SkipLevel")->SetActive(true);
+    next.SkipTheLevel();
+    EXPECT_EQ(P::GetCash(), 500);
+    EXPECT_EQ(P::GetLevelsOfStory_One(), 4) << "a late skip completes nothing either";
+    EXPECT_FALSE(Active("Canvas/Completed"));
 }
 
 struct VideoCase {

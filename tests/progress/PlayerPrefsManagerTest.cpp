@@ -10,6 +10,7 @@
 
 #include "engine/store/Prefs.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "tests/store/KillAtEveryWrite.h"
 #include "tests/store/TempDir.h"
 
 using iron::Prefs;
@@ -297,6 +298,26 @@ TEST(PlayerPrefsManagerOnDisk, FirstRunValuesLandTogetherOrNotAtAll) {
     EXPECT_EQ(P::GetFirstRun(), 3);
     EXPECT_EQ(P::GetUnlockPlayer(0), 3);
     EXPECT_EQ(P::GetCash(), 100);
+    Prefs::Use(nullptr);
+}
+
+TEST(PlayerPrefsManagerOnDisk, AKillAtAnyWriteOfTheFirstRunLeavesAllOrNothing) {
+    TempDir dir;
+    int kills = KillAtEveryWrite(
+        dir / "save", [](iron::KeyValueStore&) {}, [] { P::WriteFirstRunValues(100); },
+        [](iron::KeyValueStore& s, int kill) {
+            size_t keys = s.Keys().size();
+            EXPECT_TRUE(keys == 0 || keys == 15) << "killed at write " << kill << ": " << keys;
+            if (keys == 15) {
+                EXPECT_EQ(s.GetInt("FirstRun"), 3) << kill;
+                EXPECT_EQ(s.GetInt("Cash"), 100) << kill;
+                EXPECT_EQ(s.GetInt("UnlockPlayer0"), 3) << kill;
+            }
+            if (kill == 0) {
+                EXPECT_EQ(keys, 15u);
+            }
+        });
+    EXPECT_GE(kills, 15) << "every write of the first run is a place to die";
     Prefs::Use(nullptr);
 }
 

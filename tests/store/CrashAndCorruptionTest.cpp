@@ -251,6 +251,22 @@ TEST(StoreCorruption, AnUnusableFileIsMovedAsideWithItsBytesAndAFreshStoreOpens)
                     "INSERT INTO scores VALUES('x', 1);");
          },
          true},
+        {"a view where the table should be",
+         [](const TempDir&, const std::string& path) {
+             RunSql(path,
+                    "CREATE TABLE other(name TEXT, kind INTEGER, value);"
+                    "CREATE VIEW prefs AS SELECT name, kind, value FROM other;"
+                    "PRAGMA user_version = 1;");
+         },
+         true},
+        {"a table of another shape",
+         [](const TempDir&, const std::string& path) {
+             RunSql(path,
+                    "CREATE TABLE prefs(name TEXT, kind INTEGER, value);"
+                    "INSERT INTO prefs VALUES('Cash', 0, 5), ('Cash', 0, 6);"
+                    "PRAGMA user_version = 1;");
+         },
+         true},
         {"zero-length file is simply a new store",
          [](const TempDir&, const std::string& path) { WriteBytes(path, ""); }, false},
     };
@@ -288,6 +304,119 @@ TEST(StoreCorruption, AnUnusableFileIsMovedAsideWithItsBytesAndAFreshStoreOpens)
         EXPECT_EQ(store->GetInt("Cash"), 100);
         EXPECT_THAT(iron::Log::All(), IsEmpty());
         EXPECT_EQ(AsideFiles(dir.Path()).size(), aside.size());
+    }
+}
+
+TEST(StoreCorruption, TriggersAndViewsTheGameDidNotMakeAreDroppedAndTheValuesKept) {
+    TempDir dir;
+    const std::string path = MakeRealStore(dir);
+    RunSql(path,
+           "CREATE TRIGGER no_writes BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;"
+           "CREATE TRIGGER \"odd \"\"name\" BEFORE DELETE ON prefs BEGIN SELECT 1; END;"
+           "CREATE VIEW peek AS SELECT name FROM prefs;");
+    iron::Log::Clear();
+    std::string error;
+    auto store = KeyValueStore::Open(dir.Path(), &error);
+    ASSERT_NE(store, nullptr) << error;
+    ASSERT_EQ(iron::Log::All().size(), 1u);
+    EXPECT_THAT(iron::Log::All()[0], HasSubstr("no_writes"));
+    EXPECT_EQ(store->GetString("key1"), std::string(100, 'b'));
+    EXPECT_TRUE(store->SetInt("Cash", 300));
+    EXPECT_TRUE(store->DeleteKey("key2"));
+    store.reset();
+    store = KeyValueStore::Open(dir.Path(), &error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_EQ(store->GetInt("Cash"), 300);
+    EXPECT_FALSE(store->HasKey("key2"));
+    EXPECT_THAT(AsideFiles(dir.Path()), IsEmpty());
+}
+
+TEST(StoreCorruption, AFolderNamedLikeTheStoreIsAnErrorNamingItAndIsLeftAlone) {
+    TempDir dir;
+    const std::string path = dir / "prefs.sqlite";
+    std::filesystem::create_directories(path + "/inside");
+    std::string error;
+    EXPECT_EQ(KeyValueStore::Open(dir.Path(), &error), nullptr);
+    EXPECT_THAT(error, HasSubstr(path));
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+}
+
+TEST(StoreCorruption, TheCopyMovedAsideKeepsTheSavesStillInItsLog) {
+    TempDir dir;
+    const std::string path = dir / "prefs.sqlite";
+    {
+        std::string error;
+        auto store = KeyValueStore::Open(dir.Path(), &error);
+        ASSERT_NE(store, nullptr) << error;
+    }
+    // A game that died with its newest saves in the write-ahead log, and a version this build
+    // does not read: both live only in the log.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL;"
+                           "INSERT INTO prefs VALUES('Newest', 0, 42);"
+                           "PRAGMA user_version = 99;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+
+    std::string error;
+    auto store = KeyValueStore::Open(dir.Path(), &error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_FALSE(store->HasKey("Newest"));
+    std::vector<std::string> aside = AsideFiles(dir.Path());
+    ASSERT_EQ(aside.size(), 1u);
+    ASSERT_EQ(sqlite3_open_v2(aside[0].c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE name = 'Newest';", -1, &stmt,
+                                 nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW) << "the aside copy lost the log's saves";
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 42);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST(StoreDurability, AGroupIsCommittedForEveryoneNotOnlyForItsOwnConnection) {
+    TempDir dir;
+    std::string error;
+    auto store = KeyValueStore::Open(dir.Path(), &error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_TRUE(store->RunAtomically([&] {
+        store->SetInt("Cash", 150);
+        store->SetInt("LevelsOfStory_One", 2);
+    }));
+    // Another connection sees only what was committed.
+    auto other = KeyValueStore::Open(dir.Path(), &error);
+    ASSERT_NE(other, nullptr) << error;
+    EXPECT_EQ(other->GetInt("Cash"), 150);
+    EXPECT_EQ(other->GetInt("LevelsOfStory_One"), 2);
+}
+
+TEST(StoreFaults, AWriteThatFailsSaysSoKeepsTheOldValueAndLogsOnce) {
+    for (int code : {SQLITE_FULL, SQLITE_READONLY, SQLITE_IOERR}) {
+        SCOPED_TRACE(sqlite3_errstr(code));
+        TempDir dir;
+        std::string error;
+        auto store = KeyValueStore::Open(dir.Path(), &error);
+        ASSERT_NE(store, nullptr) << error;
+        store->SetInt("Cash", 250);
+        iron::Log::Clear();
+        KeyValueStore::SetWriteFault([code] { return code; });
+        EXPECT_FALSE(store->SetInt("Cash", 999));
+        EXPECT_FALSE(store->SetString("PlayerName", "Ann"));
+        EXPECT_FALSE(store->RunAtomically([&] { store->SetInt("Cash", 1); }));
+        KeyValueStore::SetWriteFault(nullptr);
+        EXPECT_EQ(store->GetInt("Cash"), 250);
+        EXPECT_FALSE(store->HasKey("PlayerName"));
+        EXPECT_EQ(iron::Log::All().size(), 1u) << testing::PrintToString(iron::Log::All());
+        EXPECT_TRUE(store->SetInt("Cash", 300)) << "the store works again afterwards";
+        EXPECT_EQ(store->GetInt("Cash"), 300);
     }
 }
 
