@@ -4,7 +4,8 @@
 //
 //   node tests/web/browser_test.mjs BUILD_WEB_FOLDER
 //
-// It waits for the main menu and checks the pixels of its PLAY button, opens the settings, turns
+// It gives the name a first start asks for, waits for the main menu and checks the pixels of
+// its PLAY button (the name panel must not come back after a reload), opens the settings, turns
 // the music off and picks the medium quality, reloads the page and then restarts the browser on
 // the same profile and finds both kept, starts level 1 and checks that holding W moves the view.
 // Any page error or console error fails it. It prints the figures the README quotes: time to the
@@ -210,6 +211,14 @@ try {
     return c ? (info ? c.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'WebGL 2') : null;
   });
   log(`WebGL 2 renderer: ${gl}`);
+
+  // A first start asks for the player's name: typed through SDL's text input, Return confirms.
+  step = 'name panel';
+  await until(page, 'the name panel of a first start', (i) => amberCount(i, 425, 457, 615, 517) > 6000,
+              60000);
+  await page.mouse.click(640, 315);
+  await page.keyboard.type('Aigerim');
+  await page.keyboard.press('Enter');
 
   step = 'main menu';
   const menu = await until(page, 'the main menu', menuShown, 60000);
