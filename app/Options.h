@@ -13,7 +13,9 @@ struct Options {
     std::string contentDir;
     std::string adsMode;  // empty: auto with a window, scripted headless
     unsigned long long seed = 12345;
-    long frames = -1;  // headless without a console: frames to run (-1: until quit)
+    long frames = -1;         // headless without a console: frames to run (-1: until quit)
+    std::string autoplay;     // a level (0-based) or "all" for the bot to play; empty: no bot
+    bool standStill = false;  // the bot presses play and then leaves every control alone
 };
 
 // Parses the command line; on a problem or --help/--version prints and sets exitCode >= 0.
@@ -24,6 +26,8 @@ Options ParseOptions(int argc, char** argv, int& exitCode);
 std::string StartGame(const Options& o);
 
 int RunHeadless(const Options& o);
+// The bot plays the levels of --autoplay, one JSON line each; 0 only when every one completed.
+int RunAutoplay(const Options& o);
 int RunWindowed(const Options& o);
 // The web build's run: the page's canvas, frames called by the browser (app/Web.cpp).
 int RunWeb(Options o);

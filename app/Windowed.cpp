@@ -16,6 +16,7 @@
 #include "backend/Text.h"
 #include "engine/Engine.h"
 #include "engine/automation/Console.h"
+#include "engine/store/Prefs.h"
 #endif
 
 namespace ironmane {
@@ -115,9 +116,19 @@ int RunWindowed(const Options& o) {
         if (console.QuitRequested() || lines.Finished()) break;
     }
     lines.Stop();
+    // What must reach the disk and the speakers is closed first: the saved progress and the
+    // sound. The rest (the window, the scene, the caches) is the system's to free as the
+    // process ends, with no pass over it; a sanitised build still returns, so its leak check
+    // sees the whole run.
     window.Hide();
+    iron::Prefs::Use(nullptr);
     std::fflush(stdout);
-    return failed ? 1 : 0;
+    std::fflush(stderr);
+    int status = failed ? 1 : 0;
+#if !defined(__SANITIZE_ADDRESS__)
+    std::_Exit(status);
+#endif
+    return status;
 }
 
 #endif

@@ -25,6 +25,10 @@ const char* kHelp =
     "  --fullscreen        start in full screen (F11 switches)\n"
     "  --frames N          headless without a console: run N frames, then exit\n"
     "  --verbose           echo the log to standard error\n"
+    "  --autoplay LEVEL    with --headless: a bot plays LEVEL (0-based, or all) with the\n"
+    "                      player's controls; one JSON line per level, exit 0 only when\n"
+    "                      every level completed\n"
+    "  --stand-still       the bot presses play and then touches nothing\n"
     "  --help, --version\n";
 }
 
@@ -55,6 +59,10 @@ Options ParseOptions(int argc, char** argv, int& exitCode) {
             o.fullscreen = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--stand-still") {
+            o.standStill = true;
+        } else if (a == "--autoplay") {
+            if (auto v = value(i, "--autoplay")) o.autoplay = v;
         } else if (a == "--script") {
             if (auto v = value(i, "--script")) o.script = v;
         } else if (a == "--save-dir") {
@@ -101,6 +109,13 @@ int main(int argc, char** argv) {
 #if defined(__EMSCRIPTEN__)
     return ironmane::RunWeb(o);
 #else
+    if (!o.autoplay.empty()) {
+        if (!o.headless) {
+            std::fprintf(stderr, "ironmane: --autoplay runs with --headless\n");
+            return 2;
+        }
+        return ironmane::RunAutoplay(o);
+    }
     return o.headless ? ironmane::RunHeadless(o) : ironmane::RunWindowed(o);
 #endif
 }

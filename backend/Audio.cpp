@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "engine/Log.h"
 
@@ -266,6 +268,25 @@ AudioClip Make(const std::string& name, int rate) {
     return {};
 }
 
+// ALSA writes its own errors straight to the terminal: eight lines on every start of a machine
+// without a sound card. Its handler is swapped for one that drops them; the mixer's error says
+// the same in the log's one line about the silence. SDL loads the same library by the same
+// name, so the handler set here is the one it runs into.
+void DropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Stays loaded: ALSA may report through the handler until the process ends.
+        void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+        if (set) set(&DropAlsaError);
+    });
+}
+
 bool& LoggedSilence() {
     static bool logged = false;
     return logged;
@@ -353,6 +374,7 @@ bool Audio::ClipsReady() const {
 
 bool Audio::Open() {
     if (started_) return !silent_;
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogSilentOnce(std::string("no audio (") + SDL_GetError() + ")");
         return false;

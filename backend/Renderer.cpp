@@ -511,13 +511,13 @@ Renderer::Renderer(SpriteLibrary sprites)
     glBindTexture(GL_TEXTURE_2D, g.glyphAtlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, glyphs_.Size(), glyphs_.Size(), 0, GL_RED,
-                 GL_UNSIGNED_BYTE, glyphs_.Pixels().data());
+                 GL_UNSIGNED_BYTE, nullptr);
+    ClearGlyphTexture();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    int first = 0, end = 0;
-    glyphs_.TakeDirtyRows(first, end);
+    glyphs_.TakeCleared();
 
     glGenVertexArrays(1, &g.uiVao);
     glGenBuffers(1, &g.uiVbo);
@@ -561,6 +561,16 @@ Renderer::~Renderer() {
     GLuint programs[] = {g.meshProgram, g.depthProgram, g.uiProgram};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
+}
+
+void Renderer::ClearGlyphTexture() {
+    // In bands, so clearing never needs a picture of the whole atlas.
+    const int size = glyphs_.Size(), band = 64;
+    std::vector<uint8_t> zeros(size_t(size) * size_t(band), 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int y = 0; y < size; y += band)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, size, std::min(band, size - y), GL_RED,
+                        GL_UNSIGNED_BYTE, zeros.data());
 }
 
 void Renderer::ForgetTerrain(uint32_t id) {
@@ -1029,13 +1039,15 @@ void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
     std::optional<PixelRect> boundClip;
 
     auto flush = [&] {
-        int first = 0, end = 0;
-        if (glyphs_.TakeDirtyRows(first, end)) {
+        bool cleared = glyphs_.TakeCleared();
+        std::vector<GlyphAtlas::Bitmap> bitmaps = glyphs_.TakeBitmaps();
+        if (cleared || !bitmaps.empty()) {
             glActiveTexture(GL_TEXTURE1);
+            if (cleared) ClearGlyphTexture();
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, glyphs_.Size(), end - first, GL_RED,
-                            GL_UNSIGNED_BYTE,
-                            glyphs_.Pixels().data() + size_t(first) * size_t(glyphs_.Size()));
+            for (const GlyphAtlas::Bitmap& b : bitmaps)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, b.x, b.y, b.width, b.height, GL_RED,
+                                GL_UNSIGNED_BYTE, b.pixels.data());
             glActiveTexture(GL_TEXTURE0);
         }
         if (verts.empty()) return;

@@ -5,8 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <mutex>
+#include <utility>
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "engine/Log.h"
 
@@ -16,12 +23,12 @@ namespace {
 class FontFace {
   public:
     explicit FontFace(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (data_.empty() ||
-            !stbtt_InitFont(&info_, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0))) {
+        if (!Map(path) && !ReadWhole(path)) bytes_ = nullptr;
+        if (!bytes_ || !stbtt_InitFont(&info_, bytes_, stbtt_GetFontOffsetForIndex(bytes_, 0))) {
             Log::Write("text: cannot load the font " + path + "; text will not draw");
-            data_.clear();
+            Unmap();
+            copy_.clear();
+            bytes_ = nullptr;
             return;
         }
         int ascent = 0, descent = 0, gap = 0;
@@ -30,7 +37,10 @@ class FontFace {
         lineUnits_ = float(ascent - descent + gap);
         spaceIndex_ = stbtt_FindGlyphIndex(&info_, ' ');
     }
-    bool Ok() const { return !data_.empty(); }
+    ~FontFace() { Unmap(); }
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+    bool Ok() const { return bytes_ != nullptr; }
     float EmScale(int sizePx) const {
         return stbtt_ScaleForMappingEmToPixels(&info_, float(sizePx));
     }
@@ -67,7 +77,48 @@ class FontFace {
     const stbtt_fontinfo& Info() const { return info_; }
 
   private:
-    std::vector<unsigned char> data_;
+    // The file mapped rather than read: only the parts the glyphs in use touch become
+    // resident, where a copy would hold the whole face from the start.
+    bool Map(const std::string& path) {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        void* p = MAP_FAILED;
+        if (::fstat(fd, &st) == 0 && st.st_size > 0)
+            p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (p == MAP_FAILED) return false;
+        mapped_ = size_t(st.st_size);
+        bytes_ = static_cast<const unsigned char*>(p);
+        return true;
+#else
+        (void)path;
+        return false;
+#endif
+    }
+    void Unmap() {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+        if (mapped_) ::munmap(const_cast<unsigned char*>(bytes_), mapped_);
+#endif
+        mapped_ = 0;
+    }
+    // One read of the whole file into a buffer of its size (read piecewise, the buffer would
+    // regrow dozens of times).
+    bool ReadWhole(const std::string& path) {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+        if (size <= 0) return false;
+        copy_.resize(size_t(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(copy_.data()), size)) return false;
+        bytes_ = copy_.data();
+        return true;
+    }
+
+    const unsigned char* bytes_ = nullptr;
+    size_t mapped_ = 0;
+    std::vector<unsigned char> copy_;
     stbtt_fontinfo info_{};
     float ascent_ = 0, lineUnits_ = 0;
     int spaceIndex_ = 0;
@@ -281,10 +332,11 @@ TextPlacement PlaceText(const TextLayout& layout, const PixelRect& rect, TextAli
     return p;
 }
 
-GlyphAtlas::GlyphAtlas(int size) : size_(size), pixels_(size_t(size) * size_t(size), 0) {}
+GlyphAtlas::GlyphAtlas(int size) : size_(size) {}
 
 void GlyphAtlas::Reset() {
-    std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+    pending_.clear();
+    cleared_ = true;
     entries_.clear();
     penX_ = penY_ = 1;
     shelf_ = 0;
@@ -317,14 +369,25 @@ const GlyphAtlas::Entry* GlyphAtlas::Get(char32_t cp, int sizePx, bool bold) {
         if (penY_ + e.height + 1 > size_) return nullptr;
         e.x = penX_;
         e.y = penY_;
-        stbtt_MakeGlyphBitmap(&face.Info(), &pixels_[size_t(e.y) * size_t(size_) + size_t(e.x)],
-                              e.width, e.height, size_, scale, scale, glyph);
+        Bitmap b{e.x, e.y, e.width, e.height,
+                 std::vector<uint8_t>(size_t(e.width) * size_t(e.height), 0)};
+        stbtt_MakeGlyphBitmap(&face.Info(), b.pixels.data(), e.width, e.height, e.width, scale,
+                              scale, glyph);
+        pending_.push_back(std::move(b));
         penX_ += e.width + 1;
         shelf_ = std::max(shelf_, e.height);
         dirtyFirst_ = dirtyFirst_ < 0 ? e.y : std::min(dirtyFirst_, e.y);
         dirtyEnd_ = std::max(dirtyEnd_, e.y + e.height);
     }
     return &entries_.emplace(key, e).first->second;
+}
+
+std::vector<GlyphAtlas::Bitmap> GlyphAtlas::TakeBitmaps() {
+    return std::exchange(pending_, {});
+}
+
+bool GlyphAtlas::TakeCleared() {
+    return std::exchange(cleared_, false);
 }
 
 bool GlyphAtlas::TakeDirtyRows(int& first, int& end) {

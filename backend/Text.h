@@ -71,21 +71,32 @@ class GlyphAtlas {
         int x = 0, y = 0, width = 0, height = 0;  // in the atlas; zero size for blank glyphs
         int offsetX = 0, offsetY = 0;  // bitmap top-left relative to the pen on the baseline
     };
+    // A glyph's bitmap waiting to go to the atlas texture, at x, y.
+    struct Bitmap {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<uint8_t> pixels;  // width * height, rows top to bottom
+    };
     explicit GlyphAtlas(int size = 1024);
     // Nothing when the atlas is full: draw what was queued, Reset() and ask again.
     const Entry* Get(char32_t codepoint, int sizePx, bool bold);
+    // Empties the atlas: the texture must be cleared too (see TakeCleared).
     void Reset();
     int Size() const { return size_; }
-    const std::vector<uint8_t>& Pixels() const { return pixels_; }
-    // Rows touched since the last TakeDirtyRows (first, end), so uploads stay small.
+    // Rows touched since the last TakeDirtyRows (first, end).
     bool TakeDirtyRows(int& first, int& end);
+    // The bitmaps made since the last call, for the texture. No copy of the whole atlas is
+    // kept: once uploaded, the texture is the only one.
+    std::vector<Bitmap> TakeBitmaps();
+    // Whether Reset ran since the last call (the texture is then to be cleared first).
+    bool TakeCleared();
 
   private:
     int size_;
-    std::vector<uint8_t> pixels_;
+    std::vector<Bitmap> pending_;
     std::unordered_map<uint64_t, Entry> entries_;
     int penX_ = 1, penY_ = 1, shelf_ = 0;
     int dirtyFirst_ = -1, dirtyEnd_ = -1;
+    bool cleared_ = false;
 };
 
 }  // namespace iron::backend

@@ -56,7 +56,12 @@ Object* ResolveAddress(const std::string& address, std::string* error) {
             const ClassInfo* ci = Registry::Get().FindByType(std::type_index(typeid(*c)));
             const FieldInfo* f = ci ? Registry::Get().FindField(ci, field) : nullptr;
             if (!f) return fail("no field " + field + " on " + cls);
-            json v = f->write(DeclaringClass(ci, f)->castComponent(c));
+            json v;
+            try {
+                v = ReadField(c, ci, f);
+            } catch (const FieldError& e) {
+                return fail(e.what());
+            }
             if (index >= 0) {
                 if (!v.is_array() || index >= static_cast<long>(v.size()))
                     return fail("no object at " + address);

@@ -51,7 +51,11 @@ void Component::Invoke(const std::string& name, double delay) {
     }
     Invoke(name, delay, [this, op] {
         LiveContext ctx;
-        op->invoke(DeclaringClass(classInfo_, op)->castComponent(this), {}, ctx);
+        try {
+            CallOperationOn(this, classInfo_, op, {}, ctx);
+        } catch (const FieldError& e) {
+            Log::Write("Invoke: " + ClassName() + "." + op->name + ": " + e.what());
+        }
     });
 }
 

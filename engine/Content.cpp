@@ -487,7 +487,7 @@ std::unique_ptr<Object> TreeBuilder::Build(const ObjectDesc& desc, Object* paren
             const FieldInfo* f = Registry::Get().FindField(cd.info, k);
             jsonPath_ = cd.jsonPath + "/" + k;
             try {
-                f->read(DeclaringClass(cd.info, f)->castComponent(c), v, *this);
+                WriteField(c, cd.info, f, v, *this);
             } catch (const FieldError& e) {
                 scope_ = outerScope;
                 throw ContentError(cd.file, jsonPath_, e.what());

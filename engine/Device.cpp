@@ -15,6 +15,7 @@ std::function<bool(const std::string&)> Device::urlOpener;
 std::function<void()> Device::vibrator;
 bool Input::cursorLocked = false;
 bool Input::cursorVisible = true;
+InputDevice Input::lastDevice = InputDevice::Touch;
 
 namespace {
 int vibrations = 0;
@@ -124,6 +125,7 @@ void Input::Reset() {
     heldNamed.clear();
     cursorLocked = false;
     cursorVisible = true;
+    lastDevice = InputDevice::Touch;
 }
 
 int QualitySettings::GetQualityLevel() {

@@ -31,6 +31,9 @@ class Device {
 
 enum class Key { Back, Space };
 
+// What the player's hands were last on; tips name that device's controls.
+enum class InputDevice { Touch, KeyboardMouse, Gamepad };
+
 // Input as the game reads it: key-down events for one frame and named virtual axes.
 class Input {
   public:
@@ -49,6 +52,8 @@ class Input {
     static void BeginFrame();
     static bool cursorLocked;
     static bool cursorVisible;
+    // Set by the backend from the last real input; a phone's touch until then.
+    static InputDevice lastDevice;
     static void Reset();
 };
 

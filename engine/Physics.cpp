@@ -253,13 +253,52 @@ void Physics::Step(Engine& engine) {
     auto colliders = engine.Colliders();
     std::set<std::pair<const Collider*, const Collider*>> now;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> fresh;
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        for (size_t j = i + 1; j < colliders.size(); ++j) {
+    // Broad phase: only pairs whose bounds overlap along x are tested, in the order a full
+    // sweep of every pair would meet them (so entries are reported in the same order).
+    // A village holds hundreds of walls that never move; testing each against each other
+    // every step would cost more than the rest of the frame.
+    const size_t n = colliders.size();
+    std::vector<glm::vec3> centre(n), half(n);
+    std::vector<float> lo(n), hi(n);
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Collider& c = *colliders[i];
+        if (c.shape == Collider::Shape::Box) {
+            // One world matrix for both, instead of one each.
+            glm::mat4 w = c.GetObject()->WorldMatrix();
+            glm::mat3 m(w);
+            glm::vec3 h = static_cast<const BoxCollider&>(c).size * 0.5f;
+            centre[i] = glm::vec3(w * glm::vec4(c.center, 1.0f));
+            half[i] = glm::abs(m[0]) * h.x + glm::abs(m[1]) * h.y + glm::abs(m[2]) * h.z;
+        } else {
+            centre[i] = c.WorldCenter();
+            half[i] = c.WorldHalfExtents();
+        }
+        lo[i] = centre[i].x - half[i].x;
+        hi[i] = centre[i].x + half[i].x;
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lo[a] < lo[b]; });
+    std::vector<std::pair<size_t, size_t>> candidates;
+    for (size_t k = 0; k < n; ++k) {
+        size_t i = order[k];
+        for (size_t m = k + 1; m < n && lo[order[m]] <= hi[i]; ++m) {
+            size_t j = order[m];
+            candidates.push_back(i < j ? std::make_pair(i, j) : std::make_pair(j, i));
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (auto [i, j] : candidates) {
+        {
             Collider* a = colliders[i];
             Collider* b = colliders[j];
             if (a->GetObject() == b->GetObject()) continue;
             if (a->isTrigger && b->isTrigger) continue;
-            if (!a->Overlaps(*b)) continue;
+            // Apart in bounds: apart in shape too. Two boxes are their bounds.
+            glm::vec3 d = glm::abs(centre[i] - centre[j]), reach = half[i] + half[j];
+            if (d.x > reach.x || d.y > reach.y || d.z > reach.z) continue;
+            bool boxes = a->shape == Collider::Shape::Box && b->shape == Collider::Shape::Box;
+            if (!boxes && !a->Overlaps(*b)) continue;
             auto key = a < b ? std::make_pair((const Collider*)a, (const Collider*)b)
                              : std::make_pair((const Collider*)b, (const Collider*)a);
             now.insert(key);

@@ -231,6 +231,32 @@ const ClassInfo* DeclaringClass(const ClassInfo* ci, const OperationInfo* op) {
     return ci;
 }
 
+namespace {
+void* SelfFor(Component* c, const ClassInfo* ci, const ClassInfo* declaring,
+              const std::string& member) {
+    void* self = c && declaring && declaring->castComponent ? declaring->castComponent(c) : nullptr;
+    if (!self)
+        throw FieldError((ci ? ci->name : std::string("?")) + "." + member +
+                         ": the component is not a " +
+                         (declaring ? declaring->name : std::string("registered class")));
+    return self;
+}
+}  // namespace
+
+void CallOperationOn(Component* c, const ClassInfo* ci, const OperationInfo* op,
+                     const std::vector<json>& args, FieldContext& ctx) {
+    op->invoke(SelfFor(c, ci, DeclaringClass(ci, op), op->name), args, ctx);
+}
+
+json ReadField(Component* c, const ClassInfo* ci, const FieldInfo* f) {
+    return f->write(SelfFor(c, ci, DeclaringClass(ci, f), f->name));
+}
+
+void WriteField(Component* c, const ClassInfo* ci, const FieldInfo* f, const json& v,
+                FieldContext& ctx) {
+    f->read(SelfFor(c, ci, DeclaringClass(ci, f), f->name), v, ctx);
+}
+
 // --- controls --------------------------------------------------------------------------------
 
 void InvokeAction(const ActionBinding& action, const json& value) {
@@ -257,10 +283,9 @@ void InvokeAction(const ActionBinding& action, const json& value) {
                    ", which does not exist");
         return;
     }
-    const ClassInfo* owner = DeclaringClass(ci, op);
     try {
         LiveContext ctx;
-        op->invoke(owner->castComponent(c), args, ctx);
+        CallOperationOn(c, ci, op, args, ctx);
     } catch (const FieldError& e) {
         Log::Write("A control's call of " + action.component + "." + action.operation +
                    " failed: " + e.what());

@@ -167,7 +167,10 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <int N>
 inline void ReadFloats(float* out, const json& j, const char* what) {
     if (!j.is_array() || j.size() != N) throw FieldError(std::string("expected ") + what);
-    for (int i = 0; i < N; ++i) out[i] = ContentFloat(j[i], what);
+    float read[N];
+    for (int i = 0; i < N; ++i) read[i] = ContentFloat(j[i], what);
+    // Only a whole set of numbers is taken: a refused one leaves the field as it was.
+    for (int i = 0; i < N; ++i) out[i] = read[i];
 }
 template <>
 struct Codec<glm::vec2> {
@@ -218,11 +221,17 @@ struct Codec<ActionBinding> {
 template <class R>
 void ReadReference(R& v, const json& j, FieldContext& ctx,
                    std::function<void(R&, Object*, const std::string&)> assign) {
-    v = nullptr;
-    if (j.is_null()) return;
+    // A refused path leaves the reference as it was; only null or "" clears it.
+    if (j.is_null()) {
+        v = nullptr;
+        return;
+    }
     if (!j.is_string()) throw FieldError("expected an object path");
     std::string path = j.get<std::string>();
-    if (path.empty()) return;
+    if (path.empty()) {
+        v = nullptr;
+        return;
+    }
     R* target = &v;
     // The referring field lives in a component whose lifetime covers the deferred call.
     ctx.Defer([target, path, &ctx, assign] {
@@ -275,15 +284,17 @@ template <class T>
 struct Codec<std::vector<T>> {
     static void Read(std::vector<T>& v, const json& j, FieldContext& ctx) {
         if (!j.is_array()) throw FieldError("expected an array");
-        v.clear();
-        v.resize(j.size());
+        // Read aside: a list refused half-way leaves the field as it was. (A reference resolved
+        // later keeps pointing at its element: the move hands the elements over in place.)
+        std::vector<T> read(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             try {
-                Codec<T>::Read(v[i], j[i], ctx);
+                Codec<T>::Read(read[i], j[i], ctx);
             } catch (const FieldError& e) {
                 throw FieldError("[" + std::to_string(i) + "]: " + e.what());
             }
         }
+        v = std::move(read);
     }
     static json Write(const std::vector<T>& v) {
         json a = json::array();
@@ -460,6 +471,18 @@ ClassBuilder<C> Registry::Asset(const std::string& name) {
 // pointer to that class.
 const ClassInfo* DeclaringClass(const ClassInfo* ci, const FieldInfo* f);
 const ClassInfo* DeclaringClass(const ClassInfo* ci, const OperationInfo* op);
+
+// Every use of a registered member of a component goes through these three. CI is the class C
+// is registered as; the member may be declared by a base class, whose part of C can sit at
+// another address (multiple inheritance), so each hands the accessor the pointer of the class
+// that declared it. A component that is not of CI's chain is a FieldError, never a bad cast.
+void CallOperationOn(Component* c, const ClassInfo* ci, const OperationInfo* op,
+                     const std::vector<json>& args, FieldContext& ctx);
+// The field's value as content writes it.
+json ReadField(Component* c, const ClassInfo* ci, const FieldInfo* f);
+// Sets the field from V (as content reads it).
+void WriteField(Component* c, const ClassInfo* ci, const FieldInfo* f, const json& v,
+                FieldContext& ctx);
 
 // Calls a bound action (a button's click, a toggle's change). value is the control's own value
 // for dynamic bindings. Problems are logged, never thrown: a broken control must not stop play.

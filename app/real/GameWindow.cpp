@@ -187,8 +187,8 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
         return false;
     }
     sound_ = std::make_shared<AudioBridge>(audio_);
-    if (config_.audio) audio_.PrepareClips();
     repace_ = true;
+    pacePending_ = false;
     started_ = false;
     // Nothing here touches the engine: the game may still be starting on another thread (see
     // Windowed.cpp). The first Frame joins the two.
@@ -199,6 +199,9 @@ void GameWindow::FirstFrame() {
     started_ = true;
     CurrentSlot() = this;
     iron::Log::Write("window: " + window_.VideoDriver() + ", " + window_.GlDescription());
+    // A window on a desktop is played with the keyboard and mouse until the player shows
+    // otherwise (a touch, a controller).
+    iron::Input::lastDevice = iron::InputDevice::KeyboardMouse;
     // Sources may play from the first frame; until the mixer opens the bridge remembers the
     // music and the looping sounds.
     iron::AudioSink::Install(sound_);
@@ -264,6 +267,17 @@ double GameWindow::TargetFps() const {
 void GameWindow::Frame(bool forced) {
     if (!IsOpen()) return;
     if (!started_) FirstFrame();
+    // The wait for the previous frame's deadline happens here, at the start of the next frame
+    // rather than at the end of the last: a run that stops after a frame leaves at once, and the
+    // events polled below are as fresh as they can be.
+    if (pacePending_) {
+        pacePending_ = false;
+        double measured = pacer_.Wait();
+        nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : std::clamp(measured, 0.0, kMaxStep);
+    }
+    // The clips are made from the second frame on: nothing on the first screen needs them, and
+    // their memory stays out of the start's peak.
+    if (presented_ >= 1 && config_.audio && !audioOpened_) audio_.PrepareClips();
     const backend::WindowEvents& ev = window_.PollEvents();
     if (ev.quitRequested) quit_ = true;
     bool wasBackground = background_;
@@ -312,10 +326,9 @@ void GameWindow::Frame(bool forced) {
                          " ms after start");
         if (onFirstFrame) onFirstFrame();
     }
-    // The clips are synthesised on another thread from the moment the window opens (it takes
-    // longer than the first frame): the mixer opens once they are there, so no frame waits for
-    // them and the player hears the game a few frames after seeing it.
-    if (config_.audio && !audioOpened_ && audio_.ClipsReady()) OpenMixer();
+    // The clips are synthesised on another thread: the mixer opens once they are there, so no
+    // frame waits for them and the player hears the game a few frames after seeing it.
+    if (config_.audio && !audioOpened_ && presented_ >= 2 && audio_.ClipsReady()) OpenMixer();
 
     // Compared with what the pacer holds, not with a remembered value: an unpaced window must
     // switch off the pacer's own default rate on its first frame.
@@ -324,8 +337,7 @@ void GameWindow::Frame(bool forced) {
         pacer_.SetTargetFps(fps);
         repace_ = false;
     }
-    double measured = pacer_.Wait();
-    nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : std::clamp(measured, 0.0, kMaxStep);
+    pacePending_ = true;
 }
 
 void GameWindow::Draw() {

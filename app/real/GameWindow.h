@@ -54,8 +54,8 @@ class GameWindow {
     // The open window, for the console's screenshot command; nullptr when none is open.
     static GameWindow* Current();
 
-    // Opens the window and the renderer; the sound opens right after the first frame is on
-    // screen. False with the reason.
+    // Opens the window and the renderer; the sound is made and opened after the first frame is
+    // on screen. False with the reason.
     bool Open(const GameWindowConfig& config = {}, std::string* error = nullptr);
     void Close();
     // Puts a window opened hidden on the screen.
@@ -136,6 +136,8 @@ class GameWindow {
     double nextStep_ = 1.0 / 60.0;
     // The pacer's schedule starts again on the next frame (opened, or back from the background).
     bool repace_ = true;
+    // A frame was presented and the next one waits for the pacer first.
+    bool pacePending_ = false;
     long long presented_ = 0;
 };
 

@@ -98,6 +98,7 @@ void InputRouter::Process(const backend::WindowEvents& ev, const UiView& view, c
 
     if (ev.focusLost) ReleaseAll();
     if (ev.Pressed(backend::Key::F12)) screenshot_ = true;
+    NoteDevice(ev);
 
     glm::vec2 toDrawable(1.0f);
     if (ev.windowSize.x > 0 && ev.windowSize.y > 0)
@@ -166,6 +167,27 @@ void InputRouter::Process(const backend::WindowEvents& ev, const UiView& view, c
     WriteAxis("Mouse ScrollWheel", ev.wheel.y * kAxisPerWheelStep);
 
     if (ev.controllerAPressed) PressFirstButton(ui);
+}
+
+void InputRouter::NoteDevice(const backend::WindowEvents& ev) {
+    using iron::InputDevice;
+    InputDevice& last = iron::Input::lastDevice;
+    for (const backend::PointerEvent& p : ev.pointers)
+        if (p.kind == backend::PointerEvent::Kind::Down)
+            last = p.source == backend::PointerEvent::Source::Touch ? InputDevice::Touch
+                                                                    : InputDevice::KeyboardMouse;
+    bool key = ev.moveAxis != glm::vec2(0) || !ev.textInput.empty();
+    for (bool pressed : ev.keysPressed) key = key || pressed;
+    bool pad =
+        ev.controllerConnected && (ev.controllerStick != glm::vec2(0) ||
+                                   ev.controllerLook != glm::vec2(0) || ev.controllerAPressed);
+    for (const std::string& name : ev.namedPressed) {
+        bool gamepad = name.rfind("Gamepad", 0) == 0;
+        pad = pad || gamepad;
+        key = key || (!gamepad && name.rfind("Mouse", 0) != 0);
+    }
+    if (key) last = InputDevice::KeyboardMouse;
+    if (pad) last = InputDevice::Gamepad;
 }
 
 void InputRouter::Down(int64_t key, bool primary, glm::vec2 drawable, const UiView& view,

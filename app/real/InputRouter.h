@@ -80,6 +80,8 @@ class InputRouter {
     void Unfocus(bool endEdit, backend::Window& window);
     void Type(const backend::WindowEvents& ev, backend::Window& window);
     void PressFirstButton(const UiBridge& ui);
+    // Which device the player used this frame, for the tips (iron::Input::lastDevice).
+    void NoteDevice(const backend::WindowEvents& ev);
     void WriteAxis(const std::string& name, float value);
 
     std::map<int64_t, Contact> contacts_;

@@ -172,8 +172,7 @@ json FieldsOf(Component* c) {
     const ClassInfo* ci = Registry::Get().FindByType(std::type_index(typeid(*c)));
     if (!ci) return j;
     for (const FieldInfo* f : Registry::Get().AllFields(ci)) {
-        const ClassInfo* owner = DeclaringClass(ci, f);
-        j[f->name] = f->write(owner->castComponent(c));
+        j[f->name] = ReadField(c, ci, f);
     }
     return j;
 }
@@ -341,7 +340,7 @@ std::string CallOperation(const Console::Line& l) {
                    std::to_string(args.size()) + " argument(s)");
     LiveContext ctx;
     try {
-        op->invoke(DeclaringClass(t.info, op)->castComponent(t.component), args, ctx);
+        CallOperationOn(t.component, t.info, op, args, ctx);
     } catch (const FieldError& fe) {
         return Err(fe.what());
     }
@@ -368,8 +367,7 @@ std::string GetField(const Console::Line& l) {
     if (field == "enabled") return Bool(t.component->Enabled());
     const FieldInfo* f = Registry::Get().FindField(t.info, field);
     if (!f) return Err("no field " + field + " on " + t.info->name);
-    return f->write(DeclaringClass(t.info, f)->castComponent(t.component))
-        .dump(-1, ' ', false, kInvalidUtf8);
+    return ReadField(t.component, t.info, f).dump(-1, ' ', false, kInvalidUtf8);
 }
 
 std::string Inspect(const Console::Line& l) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,10 @@ class TempContent {
             std::filesystem::temp_directory_path() /
             ("ironmane-content-" +
              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             std::to_string(counter_++) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+             std::to_string(counter_++) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) +
+             // ctest runs each case in a process of its own, in parallel, where the seed, the
+             // counter and even the address repeat: the process id keeps the folders apart.
+             "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root_);
         for (auto& [rel, text] : files) {
             auto p = root_ / rel;

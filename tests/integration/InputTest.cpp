@@ -237,6 +237,32 @@ TEST_F(InputTest, KeysBecomeTheGamesKeysAndAxes) {
     Frames(1);
 }
 
+TEST_F(InputTest, TheDeviceLastUsedIsKnownToTheGame) {
+    using D = iron::InputDevice;
+    MakeCanvas();
+    Frames(1);
+    iron::Input::lastDevice = D::Touch;
+    Frames(1);
+    EXPECT_EQ(iron::Input::lastDevice, D::Touch) << "nothing touched, nothing changes";
+    PushKey(SDLK_d, SDL_SCANCODE_D, true);
+    Frames(1);
+    PushKey(SDLK_d, SDL_SCANCODE_D, false);
+    EXPECT_EQ(iron::Input::lastDevice, D::KeyboardMouse);
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.5f;
+    SDL_PushEvent(&e);
+    e.type = SDL_FINGERUP;
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_EQ(iron::Input::lastDevice, D::Touch);
+    Tap({640, 360});
+    EXPECT_EQ(iron::Input::lastDevice, D::KeyboardMouse) << "a mouse click";
+}
+
 TEST_F(InputTest, ControllerAPressesTheFirstButtonATapCouldReach) {
     int under = 0, dialog = 0, later = 0;
     iron::Object* canvas = MakeCanvas();

@@ -3,9 +3,11 @@
 
 #include <functional>
 
+#include "engine/Device.h"
 #include "engine/UI.h"
 #include "game/levelflow/LevelObjective.h"
 #include "game/levelflow/Tutorial.h"
+#include "game/widgets/DeviceTip.h"
 #include "game/widgets/InfoDialoge.h"
 #include "game/widgets/LeveFailWaitRadial.h"
 #include "game/widgets/SenstivitySettings.h"
@@ -453,6 +455,35 @@ TEST_F(LevelFlowTest, ATipLabelReadsASingleSpaceEveryTimeItIsShown) {
         EXPECT_EQ(label->text, " ");
         o->SetActive(false);
     }
+}
+
+TEST_F(LevelFlowTest, AControlsTipNamesTheDeviceLastUsedAndFollowsAChange) {
+    using D = iron::InputDevice;
+    Object* o = E().CreateObject("Tip");
+    o->SetActive(false);
+    auto* label = o->AddComponent<iron::Text>();
+    auto* tip = o->AddComponent<DeviceTip>();
+    tip->touch = "Drag on the left";
+    tip->keyboard = "W A S D";
+    iron::Input::lastDevice = D::KeyboardMouse;
+    o->SetActive(true);
+    EXPECT_EQ(label->text, "W A S D") << "right when it shows";
+    struct Row {
+        D device;
+        const char* shown;
+    };
+    // No controller wording: the touch one stands in.
+    for (Row r : {Row{D::Touch, "Drag on the left"}, Row{D::Gamepad, "Drag on the left"},
+                  Row{D::KeyboardMouse, "W A S D"}}) {
+        iron::Input::lastDevice = r.device;
+        Frames(1);
+        EXPECT_EQ(label->text, r.shown);
+    }
+    tip->gamepad = "Left stick";
+    iron::Input::lastDevice = D::Gamepad;
+    Frames(1);
+    EXPECT_EQ(label->text, "Left stick");
+    iron::Input::lastDevice = D::Touch;
 }
 
 TEST_F(LevelFlowTest, SensitivityShowsTheStoredValueRoundedHalfToEven) {

@@ -1,0 +1,430 @@
+#include "game/autoplay/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <typeindex>
+
+#include "engine/Address.h"
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Registry.h"
+#include "engine/UI.h"
+#include "game/levelflow/GameStateManager.h"
+#include "game/levels/CurrentGoal.h"
+#include "kits/character/Health.h"
+#include "kits/character/ThirdPersonCamera.h"
+#include "kits/character/ThirdPersonController.h"
+#include "kits/horse/HorseMount.h"
+
+namespace {
+
+constexpr double kStep = 1.0 / 30.0;
+
+// A field of a component read through the class registry, so the bot needs no header of the
+// subsystem that owns it (the HUD, the climbing and swimming actions).
+iron::json FieldOf(iron::Component* c, const std::string& field) {
+    if (!c) return nullptr;
+    const iron::ClassInfo* ci = iron::Registry::Get().FindByType(std::type_index(typeid(*c)));
+    const iron::FieldInfo* f = ci ? iron::Registry::Get().FindField(ci, field) : nullptr;
+    if (!f) return nullptr;
+    return f->write(iron::DeclaringClass(ci, f)->castComponent(c));
+}
+
+bool BoolField(iron::Component* c, const std::string& field) {
+    iron::json v = FieldOf(c, field);
+    return v.is_boolean() && v.get<bool>();
+}
+
+// The class's component in the loaded scenes: the first active one, else the first at all.
+iron::Component* FindClass(const std::string& className) {
+    auto& engine = iron::Engine::Get();
+    if (iron::Component* c = engine.FindComponentByClass(className, true)) return c;
+    return engine.FindComponentByClass(className, false);
+}
+
+bool Shown(const iron::Object* o) {
+    return o && o->ActiveInHierarchy();
+}
+
+iron::Button* ButtonOn(iron::Object* o) {
+    if (!o) return nullptr;
+    if (auto* b = o->GetComponent<iron::Button>()) return b;
+    return o->GetComponentInChildren<iron::Button>();
+}
+
+glm::vec2 Flat(glm::vec3 p) {
+    return {p.x, p.z};
+}
+
+float FlatDist(glm::vec3 a, glm::vec3 b) {
+    return glm::length(Flat(a) - Flat(b));
+}
+
+iron::Object* BodyOf(iron::Object* player) {
+    auto* tpc = player->GetComponent<ThirdPersonController>();
+    if (tpc && tpc->mountedOn) return tpc->mountedOn->GetObject();
+    return player;
+}
+
+}  // namespace
+
+const char* AutoplayBot::Name(Outcome o) {
+    switch (o) {
+        case Outcome::Completed:
+            return "completed";
+        case Outcome::Failed:
+            return "failed";
+        case Outcome::Timeout:
+            return "timeout";
+        default:
+            return "playing";
+    }
+}
+
+AutoplayBot::AutoplayBot(int level, uint64_t seed, bool standStill)
+    : level_(level), still_(standStill), rng_(static_cast<uint32_t>(seed * 7919u + 17u)) {
+    Release();
+}
+
+void AutoplayBot::Release() {
+    iron::Input::SetAxis("Horizontal", 0);
+    iron::Input::SetAxis("Vertical", 0);
+    iron::Input::SetAxis("Mouse X", 0);
+    iron::Input::SetAxis("Mouse Y", 0);
+}
+
+iron::Object* AutoplayBot::Hud(const char* field) {
+    iron::Component* ui = FindClass("PlayerUIManager");
+    if (!ui) return nullptr;
+    std::string f = field, error;
+    if (f.find('[') != std::string::npos)
+        return iron::ResolveAddress("@PlayerUIManager." + f, &error);
+    iron::json v = FieldOf(ui, f);
+    if (!v.is_string()) return nullptr;
+    return iron::ResolveAddress(v.get<std::string>(), &error);
+}
+
+bool AutoplayBot::PressObject(iron::Object* o) {
+    iron::Button* b = ButtonOn(o);
+    if (!b || !Shown(b->GetObject()) || !b->interactable || !b->Enabled()) return false;
+    return b->Click();
+}
+
+bool AutoplayBot::Press(const char* hudField, double minGap) {
+    for (auto& [name, at] : pressed_)
+        if (name == hudField && now_ - at < minGap) return false;
+    if (!PressObject(Hud(hudField))) return false;
+    auto it = std::find_if(pressed_.begin(), pressed_.end(),
+                           [&](const auto& e) { return e.first == hudField; });
+    if (it == pressed_.end())
+        pressed_.push_back({hudField, now_});
+    else
+        it->second = now_;
+    return true;
+}
+
+void AutoplayBot::Tick() {
+    if (Done()) return;
+    GameStateManager* gsm = GameStateManager::instance.get();
+    if (!gsm) return;
+    if (Shown(gsm->levelCompletedScreen.get())) {
+        outcome_ = Outcome::Completed;
+    } else if (Shown(gsm->levelFailScreen.get())) {
+        outcome_ = Outcome::Failed;
+    }
+    if (Done()) {
+        Release();
+        return;
+    }
+    if (!started_) {
+        BeforePlay();
+        return;
+    }
+    ++frames_;
+    seconds_ += iron::Time().deltaTime;
+    now_ = seconds_;
+    if (seconds_ > budget_) {
+        outcome_ = Outcome::Timeout;
+        Release();
+        return;
+    }
+    if (frames_ == 2) CheckLayout();
+    if (still_) return;
+    Play();
+}
+
+void AutoplayBot::CheckLayout() {
+    // Whoever the level put down must stand on free ground: not in a wall, not in a tree.
+    std::vector<iron::Object*> placed;
+    for (Health* h : Health::All())
+        if (h->GetObject()->ActiveInHierarchy() && !h->isDead) placed.push_back(h->GetObject());
+    for (HorseMount* m : iron::Engine::Get().FindObjectsOfType<HorseMount>())
+        if (m->GetObject()->ActiveInHierarchy() && !m->isMounted) placed.push_back(m->GetObject());
+    NavGrid::Options opt;
+    opt.agentRadius = 0.1f;
+    opt.cell = 0.25f;
+    for (iron::Object* o : placed) {
+        glm::vec3 p = o->Position();
+        NavGrid g;
+        g.Build({p.x - 2, p.z - 2}, {p.x + 2, p.z + 2}, p.y, opt);
+        if (!g.Blocked({p.x, p.z})) continue;
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "layout: level %d: %s at (%.1f, %.1f) stands inside a solid collider", level_,
+                      o->Path().c_str(), p.x, p.z);
+        layout_.push_back(buf);
+    }
+}
+
+void AutoplayBot::BeforePlay() {
+    GameStateManager* gsm = GameStateManager::instance.get();
+    beforePlay_ += kStep;
+    // A player reads the objective for a moment before pressing play.
+    if (beforePlay_ < 1.0) return;
+    if (Shown(gsm->skipButton.get()) && PressObject(gsm->skipButton.get())) {
+        started_ = true;
+        double limit = gsm->minutes * 60.0 + gsm->seconds;
+        budget_ = gsm->useTimeLimit ? limit + 10.0 : (still_ ? 60.0 : 300.0);
+        return;
+    }
+    // A skippable cut-scene: its skip control, once it shows.
+    std::string error;
+    if (iron::Object* skip = iron::ResolveAddress("Canvas/ObjectiveScreen/SkipIntro", &error))
+        PressObject(skip);
+    if (beforePlay_ > 60.0) {
+        trouble_ = "the objective screen offered no way into the level";
+        outcome_ = Outcome::Timeout;
+    }
+}
+
+void AutoplayBot::Steer(glm::vec3 dir, float speed) {
+    GameStateManager* gsm = GameStateManager::instance.get();
+    iron::Object* player = gsm ? gsm->player.get() : nullptr;
+    dir.y = 0;
+    float len = glm::length(dir);
+    if (!player || len < 1e-4f || speed <= 0) {
+        iron::Input::SetAxis("Horizontal", 0);
+        iron::Input::SetAxis("Vertical", 0);
+        return;
+    }
+    dir /= len;
+    // The stick is read relative to the camera, as on the screen.
+    glm::vec3 fwd(0, 0, 1);
+    const iron::Object* viewer = nullptr;
+    if (auto* cam = ThirdPersonCamera::Following(player)) viewer = cam->GetObject();
+    if (viewer) {
+        fwd = viewer->Forward();
+        fwd.y = 0;
+        fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : glm::vec3(0, 0, 1);
+    }
+    glm::vec3 right(fwd.z, 0, -fwd.x);
+    iron::Input::SetAxis("Horizontal", glm::dot(dir, right) * speed);
+    iron::Input::SetAxis("Vertical", glm::dot(dir, fwd) * speed);
+}
+
+void AutoplayBot::Go(iron::Object* self, glm::vec3 target, float arrive) {
+    glm::vec3 pos = self->Position();
+    if (FlatDist(pos, target) <= arrive) {
+        Steer({0, 0, 0}, 0);
+        return;
+    }
+    // Stuck: hardly moved for a second and a half while trying to. Jump, sidestep, plan again.
+    if (now_ - lastMoveCheck_ > 1.5) {
+        if (FlatDist(pos, lastPos_) < 0.4f && now_ > wiggleUntil_ + 1.0) {
+            Press("jumpButton", 1.0);
+            wiggleUntil_ = now_ + 0.8;
+            wiggleSign_ = (rng_() & 1u) ? 1.0f : -1.0f;
+            replanAt_ = now_;
+        }
+        lastPos_ = pos;
+        lastMoveCheck_ = now_;
+    }
+    bool replan = path_.empty() || now_ >= replanAt_ || FlatDist(target, pathGoal_) > 1.5f ||
+                  std::abs(pos.y - grid_.FeetY()) > 1.0f;
+    if (replan) {
+        glm::vec2 lo = glm::min(Flat(pos), Flat(target)) - glm::vec2(30.0f);
+        glm::vec2 hi = glm::max(Flat(pos), Flat(target)) + glm::vec2(30.0f);
+        grid_.Build(lo, hi, pos.y);
+        path_ = grid_.FindPath(Flat(pos), Flat(target));
+        unreachable_ = path_.empty();
+        pathAt_ = 0;
+        pathGoal_ = target;
+        replanAt_ = now_ + 1.5;
+    }
+    glm::vec2 next = Flat(target);
+    if (!path_.empty()) {
+        while (pathAt_ + 1 < path_.size() && glm::length(path_[pathAt_] - Flat(pos)) < 0.7f)
+            ++pathAt_;
+        next = path_[pathAt_];
+    }
+    glm::vec3 dir(next.x - pos.x, 0, next.y - pos.z);
+    if (now_ < wiggleUntil_) {
+        glm::vec3 side(dir.z, 0, -dir.x);
+        dir = side * wiggleSign_ + dir * 0.3f;
+    }
+    // Slow down on the last metre so as not to overshoot a small volume.
+    float d = FlatDist(pos, target);
+    Steer(dir, d < 1.5f ? 0.6f : 1.0f);
+}
+
+void AutoplayBot::Fight(iron::Object* self, iron::Object* enemy, bool bow) {
+    auto* tpc = GameStateManager::instance->player->GetComponent<ThirdPersonController>();
+    float reach = tpc ? std::max(1.2f, tpc->attackRange * 0.8f) : 1.6f;
+    if (bow) reach = 14.0f;
+    glm::vec3 pos = self->Position(), at = enemy->Position();
+    float d = FlatDist(pos, at);
+    if (d > reach) {
+        Go(self, at, reach * 0.9f);
+        return;
+    }
+    // Face the enemy with a light touch on the stick, then strike.
+    Steer(at - pos, bow ? 0.05f : 0.15f);
+    Press("combatButton", 0.25);
+}
+
+void AutoplayBot::Aim(iron::Object* player) {
+    // The bow stand: no stick. Turn the view onto the nearest raider and loose when on target.
+    Steer({0, 0, 0}, 0);
+    auto* cam = ThirdPersonCamera::Following(player);
+    Health* self = player->GetComponent<Health>();
+    Health* best = nullptr;
+    float bestD = 1e9f;
+    for (Health* h : Health::All()) {
+        if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+        if (self && h->team == self->team) continue;
+        float d = FlatDist(h->GetObject()->Position(), player->Position());
+        if (d < bestD) {
+            bestD = d;
+            best = h;
+        }
+    }
+    if (!best || !cam) {
+        iron::Input::SetAxis("Mouse X", 0);
+        iron::Input::SetAxis("Mouse Y", 0);
+        return;
+    }
+    glm::vec3 eye = cam->GetObject()->Position();
+    glm::vec3 to = best->GetObject()->Position() + glm::vec3(0, 1.0f, 0) - eye;
+    float wantYaw = glm::degrees(std::atan2(to.x, to.z));
+    float wantPitch = glm::degrees(std::atan2(-to.y, glm::length(glm::vec2(to.x, to.z))));
+    float dy = std::remainder(wantYaw - cam->yaw, 360.0f);
+    float dp = wantPitch - cam->pitch;
+    float sx = std::max(1.0f, cam->xMouseSensitivity * ThirdPersonCamera::sensitivityScale);
+    float sy = std::max(1.0f, cam->yMouseSensitivity * ThirdPersonCamera::sensitivityScale);
+    // Full deflection turns sx degrees a second: ask for the rest of the turn in this frame.
+    iron::Input::SetAxis("Mouse X", std::clamp(dy / (sx * static_cast<float>(kStep)), -1.0f, 1.0f));
+    iron::Input::SetAxis("Mouse Y", std::clamp(dp / (sy * static_cast<float>(kStep)), -1.0f, 1.0f));
+    if (std::abs(dy) < 2.0f && std::abs(dp) < 3.0f) Press("combatButton", 0.4);
+}
+
+void AutoplayBot::Play() {
+    GameStateManager* gsm = GameStateManager::instance.get();
+    iron::Object* player = gsm->player.get();
+    if (!player) return;
+    auto* health = player->GetComponent<Health>();
+    if (health && health->isDead) {
+        Release();
+        return;
+    }
+    auto* tpc = player->GetComponent<ThirdPersonController>();
+    iron::Object* body = BodyOf(player);
+    glm::vec3 pos = body->Position();
+    bool mounted = tpc && tpc->mountedOn;
+
+    iron::Component* climb = player->GetComponentByClass("ClimbAction");
+    if (climb && BoolField(climb, "isClimbing")) {
+        iron::Input::SetAxis("Horizontal", 0);
+        iron::Input::SetAxis("Vertical", 1);
+        return;
+    }
+    // The bow stand hides the stick: the view is all there is to steer.
+    iron::Object* stick = Hud("joystickButton");
+    if (stick && !Shown(stick) && !mounted) {
+        Aim(player);
+        return;
+    }
+    iron::Input::SetAxis("Mouse X", 0);
+    iron::Input::SetAxis("Mouse Y", 0);
+
+    std::string kind;
+    iron::Object* goal = CurrentGoal::Target(&kind);
+    if (!goal) goal = CurrentGoal::Find(pos, &kind);
+
+    // The living opponents in sight of the player.
+    iron::Object* nearest = nullptr;
+    float nearestD = 1e9f;
+    for (Health* h : Health::All()) {
+        if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+        if (health && h->team == health->team) continue;
+        float d = FlatDist(h->GetObject()->Position(), pos);
+        if (std::abs(h->GetObject()->Position().y - pos.y) > 3.0f) d += 20.0f;
+        if (d < nearestD) {
+            nearestD = d;
+            nearest = h->GetObject();
+        }
+    }
+    iron::Component* ui = FindClass("PlayerUIManager");
+    iron::json weapon = FieldOf(ui, "currentlyEquipedWeapon");
+    bool bow = weapon.is_number_integer() && weapon.get<int>() == 5;
+
+    // Horse levels: get in the saddle first when the goal is for riders.
+    bool horseLevel = gsm->levelType == LevelType::WarriorWithHorse;
+    if (horseLevel && !mounted && (kind == "Waypoint" || kind == "FinishPoint" || !nearest)) {
+        HorseMount* horse = nullptr;
+        for (HorseMount* m : iron::Engine::Get().FindObjectsOfType<HorseMount>())
+            if (!m->isMounted && m->IsActiveAndEnabled() &&
+                (!horse || FlatDist(m->GetObject()->Position(), pos) <
+                               FlatDist(horse->GetObject()->Position(), pos)))
+                horse = m;
+        if (horse) {
+            float reach = std::max(1.0f, horse->mountDistance * 0.8f);
+            if (FlatDist(horse->GetObject()->Position(), pos) <= reach) Press("mountButton", 0.8);
+            Go(body, horse->GetObject()->Position(), reach * 0.7f);
+            return;
+        }
+    }
+    // Raiders are fought on foot: get down when one is close and no ride-through goal waits.
+    if (mounted && nearest && nearestD < 10.0f && kind != "Waypoint" && kind != "FinishPoint") {
+        Press("disMountButton", 1.0);
+    }
+    if (!mounted && nearest && (nearestD < (bow ? 14.0f : 7.0f) || !goal)) {
+        Fight(body, nearest, bow);
+        return;
+    }
+    if (goal) {
+        Go(body, goal->Position(), 0.3f);
+        // A ladder or lever on the way: the action button shows while the player stands at it.
+        if (unreachable_ || kind == "DoorOpen") Press("actionButton", 1.5);
+        return;
+    }
+    Steer({0, 0, 0}, 0);
+}
+
+std::string AutoplayReport::JsonLine() const {
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "{\"level\": %d, \"result\": \"%s\", \"seconds\": %.1f, \"frames\": %ld}", level,
+                  result.c_str(), seconds, frames);
+    return buf;
+}
+
+AutoplayReport PlayLevel(int level, uint64_t seed, bool standStill) {
+    auto& e = iron::Engine::Get();
+    AutoplayBot bot(level, seed, standStill);
+    // Loading, the objective screen and the level itself, with a ceiling far above any budget.
+    for (long i = 0; i < 30L * 60 * 20 && !bot.Done() && !e.QuitRequested(); ++i) {
+        bot.Tick();
+        if (bot.Done()) break;
+        e.RunFrame(kStep);
+    }
+    if (!bot.Trouble().empty()) iron::Log::Write("autoplay: " + bot.Trouble());
+    for (const std::string& line : bot.Layout()) std::fprintf(stderr, "%s\n", line.c_str());
+    AutoplayReport r;
+    r.level = level;
+    r.result = bot.Done() ? AutoplayBot::Name(bot.Result()) : "timeout";
+    r.seconds = bot.Seconds();
+    r.frames = bot.Frames();
+    return r;
+}

@@ -1,0 +1,95 @@
+#pragma once
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "game/autoplay/NavGrid.h"
+
+namespace iron {
+class Object;
+class Component;
+}  // namespace iron
+
+// A player that plays one level of the gameplay scene through the player's own controls: the
+// movement and look axes, and the HUD's buttons pressed the way a tap presses them. It reads the
+// world the way a player's eyes do (where the player, the enemies, the horses and the current
+// goal are) and walks a planned path over the level's walkable ground. It never kills,
+// triggers or moves anything itself.
+class AutoplayBot {
+  public:
+    enum class Outcome { Playing, Completed, Failed, Timeout };
+
+    // STANDSTILL: presses play, then never touches a control again (a level that can be lost
+    // must be lost this way).
+    AutoplayBot(int level, uint64_t seed, bool standStill);
+
+    // Reads the world and sets the controls for the next frame; call once before each frame.
+    void Tick();
+    Outcome Result() const { return outcome_; }
+    bool Done() const { return outcome_ != Outcome::Playing; }
+    // Game seconds and frames since play was pressed.
+    double Seconds() const { return seconds_; }
+    long Frames() const { return frames_; }
+    // Game seconds the bot gives the level before it calls it a timeout.
+    double Budget() const { return budget_; }
+    // A line for the log when something unexpected held the bot up (empty when nothing did).
+    const std::string& Trouble() const { return trouble_; }
+
+    static const char* Name(Outcome o);
+    // What the level placed inside a wall, one line each (checked once, just after spawning).
+    const std::vector<std::string>& Layout() const { return layout_; }
+
+  private:
+    void BeforePlay();
+    void Play();
+    void Aim(iron::Object* player);
+    void Fight(iron::Object* self, iron::Object* enemy, bool bow);
+    void Go(iron::Object* self, glm::vec3 target, float arrive);
+    void Steer(glm::vec3 dir, float speed);
+    bool Press(const char* hudField, double minGap = 0.3);
+    bool PressObject(iron::Object* o);
+    iron::Object* Hud(const char* field);
+    void Release();
+    void CheckLayout();
+    std::vector<std::string> layout_;
+
+    int level_;
+    bool still_;
+    std::mt19937 rng_;
+    Outcome outcome_ = Outcome::Playing;
+    bool started_ = false;
+    double seconds_ = 0;
+    long frames_ = 0;
+    double budget_ = 240;
+    double now_ = 0;  // game seconds since play, for the bot's own timers
+    double beforePlay_ = 0;
+    std::string trouble_;
+
+    // Path following.
+    NavGrid grid_;
+    std::vector<glm::vec2> path_;
+    size_t pathAt_ = 0;
+    glm::vec3 pathGoal_{1e9f};
+    double replanAt_ = -1;
+    bool unreachable_ = false;
+    // Stuck detection.
+    glm::vec3 lastPos_{1e9f};
+    double lastMoveCheck_ = 0;
+    double wiggleUntil_ = -1;
+    float wiggleSign_ = 1;
+    std::vector<std::pair<std::string, double>> pressed_;
+};
+
+// Plays LEVEL (0-based) in the running game from loading the gameplay scene to its outcome, a
+// frame of 1/30 s at a time. The game must be started (classes, store, content).
+struct AutoplayReport {
+    int level = 0;
+    std::string result;
+    double seconds = 0;
+    long frames = 0;
+    std::string JsonLine() const;
+};
+AutoplayReport PlayLevel(int level, uint64_t seed, bool standStill);
