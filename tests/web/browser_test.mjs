@@ -216,8 +216,19 @@ try {
   step = 'name panel';
   await until(page, 'the name panel of a first start', (i) => amberCount(i, 425, 457, 615, 517) > 6000,
               60000);
-  await page.mouse.click(640, 315);
-  await page.keyboard.type('Aigerim');
+  // The panel takes typing only once it has opened, and SDL only once a frame has seen the
+  // field take the focus: type until the field shows it.
+  const field = [385, 285, 895, 347];
+  for (let attempt = 1;; ++attempt) {
+    const before = await shot(page);
+    await page.mouse.click(640, 315);
+    await page.waitForTimeout(750);
+    await page.keyboard.type('Aigerim', { delay: 60 });
+    await page.waitForTimeout(500);
+    if (difference(before, await shot(page), ...field) > 1.5) break;
+    if (attempt === 8) throw new Error('the name field shows nothing typed');
+    await page.waitForTimeout(1000);
+  }
   await page.keyboard.press('Enter');
 
   step = 'main menu';
