@@ -10,16 +10,15 @@ if ! command -v clang-format >/dev/null 2>&1; then
   exit 1
 fi
 files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
-bad=()
-for f in $files; do
-  [ -f "$f" ] || continue
-  if ! clang-format --style=file "$f" | cmp -s - "$f"; then
-    if [ $fix -eq 1 ]; then clang-format -i --style=file "$f"; else bad+=("$f"); fi
-  fi
-done
-if [ ${#bad[@]} -gt 0 ]; then
+if [ $fix -eq 1 ]; then
+  printf '%s\n' $files | xargs -r clang-format -i --style=file
+  echo "formatting: rewritten"
+  exit 0
+fi
+# One clang-format process over every file: a process per file costs most of a minute on two cores.
+if ! out=$(printf '%s\n' $files | xargs -r clang-format --dry-run -Werror --style=file 2>&1); then
   echo "These files differ from .clang-format (scripts/check-format.sh --fix rewrites them):"
-  printf '  %s\n' "${bad[@]}"
+  printf '%s\n' "$out" | grep -oE '^[^:]+\.(cpp|h)' | sort -u | sed 's/^/  /'
   exit 1
 fi
 echo "formatting: clean"
