@@ -4,6 +4,17 @@ target_compile_options(ironmane_options INTERFACE -Wall -Wextra -Wpedantic -Wno-
 if(IRONMANE_WERROR)
   target_compile_options(ironmane_options INTERFACE -Werror)
 endif()
+# Most files read the JSON, GLM and standard headers through the registry: parsed once a target
+# instead of once a file, which takes a good part off a build from scratch.
+option(IRONMANE_PCH "Precompile the library headers most files include" ON)
+if(IRONMANE_PCH AND NOT EMSCRIPTEN)
+  target_precompile_headers(ironmane_options INTERFACE
+    "$<$<COMPILE_LANGUAGE:CXX>:<nlohmann/json.hpp>>" "$<$<COMPILE_LANGUAGE:CXX>:<glm/glm.hpp>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<glm/gtc/quaternion.hpp>>" "$<$<COMPILE_LANGUAGE:CXX>:<string>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<vector>>" "$<$<COMPILE_LANGUAGE:CXX>:<functional>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<map>>" "$<$<COMPILE_LANGUAGE:CXX>:<memory>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<algorithm>>")
+endif()
 if(IRONMANE_SANITIZE)
   target_compile_options(ironmane_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(ironmane_options INTERFACE -fsanitize=address,undefined)
@@ -24,5 +35,8 @@ function(ironmane_test_binary name dir)
   endif()
   target_link_libraries(${name} PRIVATE ${_libs} GTest::gtest GTest::gmock GTest::gtest_main ironmane_options)
   target_compile_definitions(${name} PRIVATE IRONMANE_CONTENT_DIR="${IRONMANE_CONTENT_DIR}")
+  if(IRONMANE_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
