@@ -265,7 +265,15 @@ ObjectDesc ContentLibrary::ParseObjectAt(const json& j, const std::string& file,
             throw ContentError(file, ptr + "/include", "expected a file path");
         if (j.size() != 1) throw ContentError(file, ptr, "an include takes no other keys");
         std::string inc = j["include"].get<std::string>();
-        json sub = ReadJson(inc);
+        json sub;
+        try {
+            sub = ReadJson(inc);
+        } catch (const ContentError& e) {
+            // Said where the include is written: the path alone may name no file at all.
+            if (e.file == inc && e.where.empty())
+                throw ContentError(file, ptr + "/include", e.expected + " (" + inc + ")");
+            throw;
+        }
         return ParseObjectAt(sub, inc, "", depth + 1);
     }
     if (j.contains("template")) {

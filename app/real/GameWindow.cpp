@@ -104,10 +104,28 @@ std::vector<std::string> TextureNamesFor(const std::string& scene) {
     return names;
 }
 
+// `drag X1 Y1 X2 Y2`: the left button held from one reference point to another, with the
+// moves in between, through the window's event queue like a tap. It lands in the next frame.
+std::string DragCommand(const iron::Console::Line& l) {
+    GameWindow* w = GameWindow::Current();
+    if (!w || !w->IsOpen()) return "error: no window";
+    const char* usage = "error: usage: drag X1 Y1 X2 Y2 (reference pixels, 1280x720)";
+    if (l.words.size() != 4) return usage;
+    float v[4];
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        v[i] = std::strtof(l.words[size_t(i)].c_str(), &end);
+        if (!end || *end || !std::isfinite(v[i])) return usage;
+    }
+    w->PushDrag({v[0], v[1]}, {v[2], v[3]});
+    return "ok";
+}
+
 void RegisterWindowCommands() {
     iron::AppHooks::AddStartHook([] {
         iron::Console::AddCommand("screenshot", ScreenshotCommand, "screenshot FILE.png");
         iron::Console::AddCommand("tap", TapCommand, "tap X Y");
+        iron::Console::AddCommand("drag", DragCommand, "drag X1 Y1 X2 Y2");
     });
     iron::AppHooks::AddSceneRequestHook([](const std::string& scene) {
         if (GameWindow* w = GameWindow::Current()) w->PrepareScene(scene);
@@ -412,6 +430,48 @@ void GameWindow::PushTap(glm::vec2 reference) {
         e.button.y = int(std::lround(p.y));
         SDL_PushEvent(&e);
     }
+}
+
+void GameWindow::PushDrag(glm::vec2 from, glm::vec2 to) {
+    if (!IsOpen()) return;
+    glm::ivec2 win = window_.WindowSize(), drawable = window_.DrawableSize();
+    UiView view = UiView::Fit(drawable);
+    auto toWindow = [&](glm::vec2 reference) {
+        glm::vec2 p = view.offset + reference * view.scale;
+        if (drawable.x > 0 && drawable.y > 0) p *= glm::vec2(win) / glm::vec2(drawable);
+        return glm::ivec2(int(std::lround(p.x)), int(std::lround(p.y)));
+    };
+    const Uint32 id = SDL_GetWindowID(window_.Native());
+    auto button = [&](glm::ivec2 p, bool down) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = p.x;
+        e.button.y = p.y;
+        SDL_PushEvent(&e);
+    };
+    constexpr int kSteps = 4;
+    glm::ivec2 last = toWindow(from);
+    button(last, true);
+    for (int i = 1; i <= kSteps; ++i) {
+        glm::ivec2 p = toWindow(from + (to - from) * (float(i) / kSteps));
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = id;
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = p.x;
+        e.motion.y = p.y;
+        e.motion.xrel = p.x - last.x;
+        e.motion.yrel = p.y - last.y;
+        SDL_PushEvent(&e);
+        last = p;
+    }
+    button(last, false);
 }
 
 std::string GameWindow::NextScreenshotPath() const {

@@ -78,6 +78,8 @@ class GameWindow {
     backend::Image Capture();
     // A left click at a reference point, queued as the window's own events for the next frame.
     void PushTap(glm::vec2 reference);
+    // A press at from, moves to to, a release there; all in the next frame.
+    void PushDrag(glm::vec2 from, glm::vec2 to);
     // Where F12 writes: the save folder (else the working folder), a fresh name each time.
     std::string NextScreenshotPath() const;
 

@@ -1,0 +1,252 @@
+// Random and malformed console lines against the headless game (built with the sanitizers):
+// every line that is not blank or a comment gets exactly one answer line, no line hangs the
+// game, and the game ends cleanly when told to. IRONMANE_SOAK_SCALE multiplies the lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/reliability/GameProcess.h"
+#include "tests/store/TempDir.h"
+
+namespace {
+
+using reliability::GameProcess;
+
+// Lines from the project's own scenarios: real commands with real addresses, to mutate.
+std::vector<std::string> ScenarioLines() {
+    std::vector<std::string> lines;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(IRONMANE_SCENARIOS)) {
+        if (entry.path().extension() != ".scenario") continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#' || line.rfind("quit", 0) == 0) continue;
+            if (line.rfind("screenshot", 0) == 0) continue;  // would write files
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Numbers as a careless or hostile caller writes them. The ones that are valid stay small, so
+// a line never asks for hours of play.
+const char* const kNumbers[] = {
+    "0",          "1",           "3",     "0.5",   "-1",    "-0",
+    "nan",        "inf",         "-inf",  "1e308", "1e400", "9223372036854775808",
+    "2147483648", "-2147483649", "1e3",   "0x10",  "1,5",   "\xd9\xa1",
+    "4 ",         "1e-320",      "00007", "+2"};
+const char* const kWords[] = {"@MainMenu",   "@GameStateManager",
+                              "Canvas",      "Canvas/#0",
+                              "#0",          "@LevelSelect.levelButtons[0]",
+                              "@AdsManager", "active",
+                              "inactive",    "==",
+                              "int",         "float",
+                              "text",        "Cash",
+                              "PlayerName",  "admob",
+                              "rewarded",    "reward",
+                              "facebook",    "videonet",
+                              "applovin",    "sdk",
+                              "event",       "loaded",
+                              "Finished",    "[",
+                              "]",           "{",
+                              "}",           "\"",
+                              "\"a b\"",     "[\"Canvas\"]",
+                              "{\"a\":",     "::",
+                              "@",           "/",
+                              "..",          "."};
+
+class LineMaker {
+  public:
+    LineMaker(unsigned long seed, std::vector<std::string> commands)
+        : rng_(seed), commands_(std::move(commands)), scenario_(ScenarioLines()) {}
+
+    std::string Next() {
+        switch (Pick(8)) {
+            case 0:
+            case 1:
+            case 2:
+                return Mutated(scenario_[Pick(scenario_.size())]);
+            case 3:
+                return Built();
+            case 4:
+                return Bytes(1 + Pick(64));
+            case 5:
+                return Long();
+            case 6:
+                return "expect " + Built() + " == " + Word();
+            default:
+                return Built();
+        }
+    }
+
+  private:
+    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+    std::string Word() {
+        switch (Pick(3)) {
+            case 0:
+                return kNumbers[Pick(std::size(kNumbers))];
+            case 1:
+                return kWords[Pick(std::size(kWords))];
+            default:
+                return commands_[Pick(commands_.size())];
+        }
+    }
+    std::string Built() {
+        std::string line = commands_[Pick(commands_.size())];
+        for (size_t i = 0, n = Pick(5); i < n; ++i) line += " " + Word();
+        return line;
+    }
+    std::string Bytes(size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) {
+            char c = static_cast<char>(Pick(256));
+            if (c != '\n') s += c;
+        }
+        return s;
+    }
+    std::string Long() {
+        std::string unit = Pick(2) ? "expect " : Word() + " ";
+        std::string s = Pick(2) ? commands_[Pick(commands_.size())] + " " : "";
+        while (s.size() < 70000) s += unit;
+        return s + (Pick(2) ? " == x" : "");
+    }
+    std::string Mutated(std::string line) {
+        for (size_t i = 0, n = 1 + Pick(3); i < n; ++i) {
+            switch (Pick(6)) {
+                case 0:  // cut short
+                    line = line.substr(0, Pick(line.size() + 1));
+                    break;
+                case 1:  // a byte changed, perhaps into one that is not UTF-8 or a NUL
+                    if (!line.empty()) {
+                        char c = static_cast<char>(Pick(256));
+                        line[Pick(line.size())] = c == '\n' ? '\0' : c;
+                    }
+                    break;
+                case 2: {  // a number swapped in for the last word
+                    size_t sp = line.rfind(' ');
+                    line = (sp == std::string::npos ? line : line.substr(0, sp)) + " " +
+                           kNumbers[Pick(std::size(kNumbers))];
+                    break;
+                }
+                case 3:
+                    line += " " + Word();
+                    break;
+                case 4:
+                    line.insert(Pick(line.size() + 1), Bytes(1 + Pick(4)));
+                    break;
+                default:
+                    line = Word() + " " + line;
+                    break;
+            }
+        }
+        // The run is ended by the test, not by a line.
+        if (line.rfind("quit", 0) == 0) line = "x" + line;
+        return line;
+    }
+
+    std::mt19937_64 rng_;
+    std::vector<std::string> commands_;
+    std::vector<std::string> scenario_;
+};
+
+// Whether the console answers this line at all (blank lines and comments answer nothing).
+bool Answered(const std::string& line) {
+    size_t a = line.find_first_not_of(" \t\r\n");
+    return a != std::string::npos && line[a] != '#';
+}
+
+}  // namespace
+
+namespace {
+std::unique_ptr<GameProcess> StartGame(const TempDir& save, int run) {
+    return std::make_unique<GameProcess>(
+        IRONMANE_BINARY,
+        std::vector<std::string>{"--headless", "--console", "--save-dir", save / "save", "--ads",
+                                 "scripted", "--seed", std::to_string(run)},
+        std::vector<std::string>{}, save / ("stderr" + std::to_string(run) + ".txt"));
+}
+
+std::string Printable(const std::string& line) {
+    return nlohmann::json(line.substr(0, 300))
+        .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+}  // namespace
+
+TEST(ConsoleFuzz, EveryLineGetsOneAnswerAndTheGameNeverHangsOrCrashes) {
+    TempDir save;
+    int run = 0;
+    auto game = StartGame(save, run);
+    ASSERT_TRUE(game->Started());
+    auto help = game->Ask("help");
+    ASSERT_TRUE(help.has_value());
+    std::vector<std::string> commands;
+    for (const auto& usage : nlohmann::json::parse(*help)) {
+        std::string u = usage.get<std::string>();
+        commands.push_back(u.substr(0, u.find(' ')));
+    }
+    commands.erase(std::remove(commands.begin(), commands.end(), "quit"), commands.end());
+    commands.erase(std::remove(commands.begin(), commands.end(), "screenshot"), commands.end());
+    ASSERT_GT(commands.size(), 20u);
+
+    const long lines = reliability::Budget(6000);
+    const unsigned long seed = reliability::Seed(20261224);
+    LineMaker maker(seed, commands);
+    // A query no fuzzed line can answer the same way: an answer left over from an earlier line
+    // (or a line answered twice) shows up in its place.
+    const std::string syncQuery = "get NoSuchClassForSync::x";
+    const std::string syncAnswer = "error: unknown class NoSuchClassForSync";
+    long answered = 0, restarts = 0;
+    std::string last;
+    // A game that stopped answering must have ended as a player can end it (the quit panel):
+    // cleanly, without a sanitizer report. Then a new one starts on the same save.
+    auto ended = [&](const std::string& why) {
+        int status = game->Finish(30);
+        EXPECT_TRUE(status == 0 || status == 1)
+            << why << " and did not end cleanly (status " << status << ", seed " << seed
+            << ") after " << Printable(last);
+        EXPECT_FALSE(reliability::HasSanitizerReport(game->Stderr())) << game->Stderr();
+        if (testing::Test::HasFailure()) return false;
+        ++restarts;
+        game = StartGame(save, ++run);
+        return game->Started();
+    };
+    for (long i = 0; i < lines; ++i) {
+        std::string line = maker.Next();
+        last = line;
+        if (Answered(line)) {
+            auto answer = game->Ask(line);
+            if (answer) {
+                ++answered;
+            } else if (!ended("the game stopped at line " + std::to_string(i))) {
+                return;
+            }
+        } else if (!game->Send(line) && !ended("the game stopped reading")) {
+            return;
+        }
+        if (i % 50 == 49 || i == lines - 1) {
+            auto sync = game->Ask(syncQuery);
+            if (!sync) {
+                if (!ended("the game stopped before line " + std::to_string(i))) return;
+                continue;
+            }
+            ASSERT_EQ(*sync, syncAnswer) << "an extra answer line before line " << i << " (seed "
+                                         << seed << "), last line " << Printable(last);
+        }
+    }
+    auto bye = game->Ask("quit");
+    ASSERT_TRUE(bye.has_value());
+    EXPECT_EQ(*bye, "ok");
+    int status = game->Finish();
+    EXPECT_TRUE(status == 0 || status == 1) << "exit status " << status;
+    EXPECT_FALSE(reliability::HasSanitizerReport(game->Stderr())) << game->Stderr();
+    std::printf(
+        "console fuzz: %ld lines, %ld answered, %ld quits by the game's own controls, "
+        "seed %lu\n",
+        lines, answered, restarts, seed);
+}
