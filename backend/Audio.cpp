@@ -275,6 +275,7 @@ AudioClip Make(const std::string& name, int rate) {
 void DropAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietAlsa() {
+#if !defined(__EMSCRIPTEN__)  // a browser has no ALSA, and the web build no dlopen
     static std::once_flag once;
     std::call_once(once, [] {
         // Stays loaded: ALSA may report through the handler until the process ends.
@@ -285,6 +286,7 @@ void QuietAlsa() {
         auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
         if (set) set(&DropAlsaError);
     });
+#endif
 }
 
 bool& LoggedSilence() {
