@@ -231,6 +231,46 @@ AudioClip Make(const std::string& name, int rate) {
         t.Noise(0, 0.08, Pluck(0.001, 0.02), 0.6, 0.3);
         return t.Finish(name, 0.8f, false);
     }
+    if (name == "swing") {
+        // A blade through the air: a short rising-then-falling hiss.
+        Track t(rate, 0.28);
+        t.Noise(
+            0, 0.28, [](double x) { return std::pow(std::sin(x / 0.28 * kTau * 0.5), 2.0); }, 0.9,
+            0.55);
+        t.Add(
+            0, 0.25, [](double x) { return 300 + 900 * x; }, Sine, Note(0.25, 0.03, 0.12), 0.1);
+        return t.Finish(name, 0.5f, false);
+    }
+    if (name == "footstep") {
+        // A soft thud on earth.
+        Track t(rate, 0.12);
+        t.Add(
+            0, 0.12, [](double x) { return 90 - 250 * x; }, Sine, Pluck(0.003, 0.025), 0.9);
+        t.Noise(0, 0.05, Pluck(0.001, 0.012), 0.5, 0.85);
+        return t.Finish(name, 0.5f, false);
+    }
+    if (name == "hoof") {
+        // Two knocks close together: a horse's pair of feet on hard ground.
+        Track t(rate, 0.2);
+        for (double at : {0.0, 0.07}) {
+            t.Add(
+                at, 0.1, [](double x) { return 220 - 600 * x; }, Sine, Pluck(0.001, 0.018), 0.8);
+            t.Noise(at, 0.03, Pluck(0.0005, 0.006), 0.5, 0.4);
+        }
+        return t.Finish(name, 0.55f, false);
+    }
+    if (name == "death") {
+        // A groan that sags, then the body hitting the ground.
+        Track t(rate, 0.9);
+        t.Add(
+            0, 0.55, [](double x) { return 210 - 120 * x; }, Saw, Note(0.55, 0.03, 0.2), 0.3);
+        t.Add(
+            0, 0.55, [](double x) { return 105 - 60 * x; }, Sine, Note(0.55, 0.03, 0.2), 0.4);
+        t.Add(
+            0.6, 0.3, [](double x) { return 70 - 40 * x; }, Sine, Pluck(0.002, 0.07), 1.0);
+        t.Noise(0.6, 0.12, Pluck(0.001, 0.03), 0.5, 0.8);
+        return t.Finish(name, 0.75f, false);
+    }
     if (name == "music") {
         // Eight bars in A minor at 112 beats a minute: lute-like plucks over a bass and a drone,
         // written so the last bar leads back into the first.
@@ -275,6 +315,7 @@ AudioClip Make(const std::string& name, int rate) {
 void DropAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietAlsa() {
+#if !defined(__EMSCRIPTEN__)  // a browser has no ALSA, and the web build no dlopen
     static std::once_flag once;
     std::call_once(once, [] {
         // Stays loaded: ALSA may report through the handler until the process ends.
@@ -285,6 +326,7 @@ void QuietAlsa() {
         auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
         if (set) set(&DropAlsaError);
     });
+#endif
 }
 
 bool& LoggedSilence() {
@@ -331,9 +373,9 @@ SpatialGains Spatialize(const glm::vec3& listener, const glm::vec3& forward,
 }
 
 const std::vector<std::string>& Audio::ClipNames() {
-    static const std::vector<std::string> names = {"click", "typing",   "alarm", "win",
-                                                   "lose",  "waypoint", "flag",  "bell",
-                                                   "door",  "arrow",    "hit",   "music"};
+    static const std::vector<std::string> names = {
+        "click", "typing", "alarm", "win",   "lose",     "waypoint", "flag",  "bell",
+        "door",  "arrow",  "hit",   "swing", "footstep", "hoof",     "death", "music"};
     return names;
 }
 

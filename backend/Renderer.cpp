@@ -865,7 +865,12 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
+        // Water and glass often lie flush with the ground: pulled a little towards the eye they
+        // win the depth test cleanly instead of flickering against it.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
         MeshPass(transparent);
+        glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_CULL_FACE);

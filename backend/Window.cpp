@@ -177,7 +177,11 @@ bool Window::Open(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     // With no display server named anywhere only a console's own screen (KMS/DRM) can show a
     // window: trying Wayland there only makes its library print about XDG_RUNTIME_DIR.
+#if defined(__EMSCRIPTEN__)
+    bool noDisplay = false;  // the page's canvas is the display
+#else
     bool noDisplay = !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
+#endif
     bool driverAsked = EnvSet("SDL_VIDEODRIVER") || SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
     if (noDisplay && !driverAsked && !EnvSet("XDG_RUNTIME_DIR"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");

@@ -65,3 +65,15 @@ function(ironmane_web_program target)
                "${_page}/shell.html" "${_page}/pre.js"
                "${_page}/library.js" ${_content})
 endfunction()
+
+# Nearly every source reaches nlohmann/json through engine/Registry.h; parsed once per target
+# instead of once per file, the web build takes about half the time (it runs in every ./test).
+function(ironmane_web_precompile)
+  foreach(t ironmane_engine ironmane_kits ironmane_sdk ironmane_game ironmane_backend
+            ironmane_real ironmane)
+    if(TARGET ${t})
+      target_precompile_headers(${t} PRIVATE <nlohmann/json.hpp> <glm/glm.hpp> <functional>
+                                <map> <memory> <string> <unordered_map> <vector>)
+    endif()
+  endforeach()
+endfunction()

@@ -1,10 +1,96 @@
 #include "engine/Component.h"
 
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Registry.h"
 
 namespace iron {
+
+namespace {
+
+// Free places per 16-byte size class, carved from 64 KiB blocks that are never given back: the
+// next scene reuses them. In sanitised builds a free place is poisoned, so a use after free of
+// a component is still caught.
+class ComponentPool {
+  public:
+    static constexpr std::size_t kGrain = 16, kLargest = 1024, kBlock = 64 * 1024;
+
+    static ComponentPool& Get() {
+        // Never destroyed: components of static lifetime may be freed at exit after it.
+        static ComponentPool* pool = new ComponentPool();
+        return *pool;
+    }
+    void* Allocate(std::size_t size) {
+        std::size_t k = ClassOf(size);
+        std::lock_guard lock(mutex_);
+        std::vector<void*>& free = free_[k];
+        if (free.empty()) Refill(k);
+        void* p = free.back();
+        free.pop_back();
+        Unpoison(p, k * kGrain);
+        return p;
+    }
+    void Release(void* p, std::size_t size) noexcept {
+        std::size_t k = ClassOf(size);
+        std::lock_guard lock(mutex_);
+        Poison(p, k * kGrain);
+        free_[k].push_back(p);
+    }
+
+  private:
+    static std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+    void Refill(std::size_t k) {
+        std::size_t bytes = k * kGrain;
+        auto* block = static_cast<unsigned char*>(::operator new(kBlock));
+        blocks_.push_back(block);
+        std::size_t n = kBlock / bytes;
+        // Taken from the back: components made one after another sit one after another.
+        std::vector<void*>& free = free_[k];
+        free.reserve(free.size() + n);
+        for (std::size_t i = n; i-- > 0;) {
+            Poison(block + i * bytes, bytes);
+            free.push_back(block + i * bytes);
+        }
+    }
+    static void Poison(void* p, std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_POISON_MEMORY_REGION(p, bytes);
+#else
+        (void)p, (void)bytes;
+#endif
+    }
+    static void Unpoison(void* p, std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+        (void)p, (void)bytes;
+#endif
+    }
+    std::mutex mutex_;
+    std::vector<void*> free_[kLargest / kGrain + 1];
+    std::vector<unsigned char*> blocks_;
+};
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    if (size > ComponentPool::kLargest) return ::operator new(size);
+    return ComponentPool::Get().Allocate(size);
+}
+
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (size > ComponentPool::kLargest) return ::operator delete(p, size);
+    ComponentPool::Get().Release(p, size);
+}
 
 Component::~Component() {
     MarkDead();

@@ -1,7 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,19 @@ class Component : public Trackable {
   public:
     Component() = default;
     ~Component() override;
+
+    // Components of one size (in practice, of one class) come from blocks of their own, so a
+    // frame's walk over thousands of them reads memory in order instead of across the heap.
+    // Addresses never move, so pointers and Refs stay valid; freed places are reused by the
+    // next component of that size.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(p, size, align);
+    }
 
     Object* GetObject() const { return object_; }
     Object* gameObject() const { return object_; }

@@ -132,6 +132,7 @@ void RegisterKitClasses() {
         .Op("DoAction", &ThirdPersonController::DoAction)
         .Op("Run", &ThirdPersonController::Run)
         .Op("ToggleMount", &ThirdPersonController::ToggleMount)
+        .Op("WarpTo", &ThirdPersonController::WarpTo)
         .Op("MountNearestHorse", &ThirdPersonController::MountNearestHorse)
         .Op("Dismount", &ThirdPersonController::Dismount);
 

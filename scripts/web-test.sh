@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web version and runs its browser test (tests/web/browser_test.mjs) in Debian's
-# headless Chromium. ./test runs it after CTest.
+# headless Chromium. ./test runs it after CTest. Arguments go to the web build's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,7 +15,7 @@ for tool in emcc chromium node npm; do
 done
 
 start=$SECONDS
-scripts/web-build.sh
+scripts/web-build.sh "$@"
 echo "web: built in $((SECONDS - start)) s"
 
 # playwright-core only (its own browser download is never used: the test starts Debian's

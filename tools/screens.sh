@@ -64,12 +64,10 @@ splash() {
 }
 splash
 
-# The menus, as a first-time player finds them.
+# The menus, as a first-time player finds them: the name is asked for at once.
 run menus <<'SCRIPT'
 until Canvas/MainMenu active 10
-wait 0.5
-screenshot @OUT@/02_main_menu.png
-click Canvas/MainMenu/Name
+expect active Canvas/NamePanel == true
 wait 2.2
 click Canvas/NamePanel/Panel/Ok
 wait 2
@@ -77,6 +75,8 @@ expect active Canvas/NamePanel/Panel/Required == true
 screenshot @OUT@/03_name_panel.png
 type Canvas/NamePanel/Panel/Input Aigerim
 click Canvas/NamePanel/Panel/Ok
+wait 0.5
+screenshot @OUT@/02_main_menu.png
 click Canvas/MainMenu/Rate
 step 2
 screenshot @OUT@/04_rate_panel.png
@@ -97,8 +97,12 @@ pref set LevelsOfStory_One int 3
 click Canvas/MainMenu/Play
 step 2
 expect active Canvas/LevelSelection/Pages/Page1 == true
-# The objective types itself out; the picture waits for the whole text.
+# The objective types itself out; the picture waits for the whole text. A tap on locked
+# level 5 shakes its lock and says what opens it.
 wait 4
+tap 712 320
+step 4
+expect active Canvas/LevelSelection/LockedHint == true
 screenshot @OUT@/08_level_selection.png
 click Canvas/LevelSelection/Back
 pref set LevelsOfStory_One int 8
@@ -108,7 +112,18 @@ expect active Canvas/LevelSelection/Pages/Page2 == true
 wait 4
 screenshot @OUT@/09_level_selection_page2.png
 click Canvas/LevelSelection/Back
+pref set LevelsOfStory_One int 21
+click Canvas/MainMenu/Play
+step 2
+expect text Canvas/LevelSelection/ObjectivePanel/Mission == "Story complete"
+wait 8
+screenshot @OUT@/22_story_complete.png
+click Canvas/LevelSelection/Back
 click Canvas/MainMenu/Characters
+click Canvas/CharacterSelection/Skins/Group0/Skin2
+wait 3.2
+expect text Canvas/CharacterSelection/Shop/Status/Label == "Selected"
+screenshot @OUT@/23_character_selected.png
 click Canvas/CharacterSelection/Next
 step 2
 expect active Canvas/CharacterSelection/Lock == true
@@ -138,7 +153,8 @@ ads admob banner loaded
 wait 2
 expect active @GameStateManager.miniMapObject == true
 screenshot @OUT@/14_in_play.png
-click @GameStateManager.pauseButton
+# Escape pauses, as the pause control does.
+key back
 step 2
 expect active @GameStateManager.gamePauseScreen == true
 screenshot @OUT@/15_pause.png
@@ -152,6 +168,11 @@ click @GameStateManager.skipButton/PlayButton
 call GameStateManager LevelFailed
 step 2
 screenshot @OUT@/17_failed.png
+# The skip-level video paid: the failed screen gives way to the completed one.
+call GameStateManager SkipTheLevel
+step 2
+expect active @GameStateManager.levelFailScreen == false
+screenshot @OUT@/19_skipped.png
 pref set CurrentLevelOfStoryOne int 3
 load StoryOne_Levels
 step 2
@@ -159,6 +180,22 @@ click @GameStateManager.skipButton/PlayButton
 wait 61
 expect active @GameStateManager.timesUpText == true
 screenshot @OUT@/18_time_over.png
+SCRIPT
+
+# The first level's walking tips, low on the screen, worded for the keyboard and mouse that
+# the taps of this run stand for.
+run tips <<'SCRIPT'
+until Canvas/MainMenu active 10
+click Canvas/NamePanel/Panel/Close
+tap 640 320
+until Canvas/LevelSelection active 5
+tap 1090 638
+until @GameStateManager.skipButton/PlayButton active 15
+tap 980 625
+until Level_01/TutorialCanvas/Tip1 active 10
+step 2
+expect text Level_01/TutorialCanvas/Tip1/Text == "Walk with W A S D or the arrow keys."
+screenshot @OUT@/24_first_level_tip.png
 SCRIPT
 
 # A full-screen rewarded video for free coins: counting down to its reward, then earned (the

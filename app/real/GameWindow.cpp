@@ -323,6 +323,15 @@ void GameWindow::Frame(bool forced) {
         return;
     }
 
+    if (tapQueued_) {
+        // What a player would have seen before tapping: the interface as the commands since
+        // the last frame left it.
+        tapQueued_ = false;
+        view_ = UiView::Fit(window_.DrawableSize());
+        std::vector<backend::UiDraw> scratch;
+        ui_.Build(view_, iron::Time().unscaledTime, scratch);
+        overlay_.Refresh(view_);
+    }
     input_.Process(ev, view_, ui_, overlay_, window_);
     ForwardNamedKeys(ev);
     iron::Engine::Get().RunFrame(nextStep_);
@@ -410,6 +419,7 @@ void GameWindow::PushTap(glm::vec2 reference) {
     UiView view = UiView::Fit(drawable);
     glm::vec2 p = view.offset + reference * view.scale;
     if (drawable.x > 0 && drawable.y > 0) p *= glm::vec2(win) / glm::vec2(drawable);
+    tapQueued_ = true;
     for (bool down : {true, false}) {
         SDL_Event e;
         SDL_zero(e);

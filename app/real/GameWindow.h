@@ -129,6 +129,9 @@ class GameWindow {
     UiView view_;
     backend::RenderFrame frame_;
     bool drawn_ = false;
+    // A console tap was queued: the controls under it are looked up on the interface as it
+    // is now, not as the last frame drew it (commands between frames may have changed it).
+    bool tapQueued_ = false;
     int prewarmStep_ = -1;  // the next step of Renderer::Prewarm; -1 when none is due
     bool started_ = false;
     bool audioOpened_ = false;

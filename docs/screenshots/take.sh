@@ -16,6 +16,11 @@ wait 2.98
 step 2
 screenshot $here/splash.png
 until Canvas/MainMenu active 10
+# A first start asks for the name: its field shows after the prompt; OK takes it.
+wait 2.2
+tap 640 316
+type Canvas/NamePanel/Panel/Input Aigerim
+tap 520 487
 wait 1
 screenshot $here/main_menu.png
 # Settings, then its Close button.

@@ -293,14 +293,30 @@ std::string TypeInto(const Console::Line& l) {
     return "ok";
 }
 
+// The names a shortcut can listen to: one capital letter or digit, or a known key or button.
+bool IsKeyName(const std::string& n) {
+    if (n.size() == 1) return (n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9');
+    static const char* const known[] = {"Space",      "Shift",       "Tab",       "MouseLeft",
+                                        "MouseRight", "GamepadA",    "GamepadB",  "GamepadX",
+                                        "GamepadY",   "GamepadLB",   "GamepadRB", "GamepadLT",
+                                        "GamepadRT",  "GamepadStart"};
+    for (const char* k : known)
+        if (n == k) return true;
+    return false;
+}
+
 std::string PressKey(const Console::Line& l) {
     Need(l, 1);
     if (l.words[0] == "back")
         Input::PressKey(Key::Back);
     else if (l.words[0] == "space")
         Input::PressKey(Key::Space);
+    else if (IsKeyName(l.words[0]))
+        Input::PressKey(l.words[0]);
     else
-        return Err("usage: key back|space");
+        return Err(
+            "usage: key back|space|NAME (a letter, a digit, Space, Shift, Tab, MouseLeft, "
+            "MouseRight, GamepadA...)");
     return "ok";
 }
 
@@ -510,7 +526,7 @@ Console::Console() {
         {"help", {"help", [this](const Line&) { return Help(); }}},
         {"inspect", {"inspect ADDR", Inspect}},
         {"interactable", {"interactable ADDR", Interactable}},
-        {"key", {"key back|space", PressKey}},
+        {"key", {"key back|space|NAME", PressKey}},
         {"load", {"load NAME|INDEX", [this](const Line& l) { return Load(l); }}},
         {"log", {"log", LogLines}},
         {"opened", {"opened", Opened}},

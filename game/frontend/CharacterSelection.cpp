@@ -9,6 +9,7 @@
 #include "game/frontend/DragMouseOrbit.h"
 #include "game/frontend/MenuSupport.h"
 #include "game/frontend/TopBarScript.h"
+#include "game/progress/CharacterStats.h"
 #include "game/progress/PlayerPrefsManager.h"
 #include "game/services/AdService.h"
 
@@ -19,18 +20,9 @@ void SetActive(const iron::Ref<iron::Object>& o, bool on) {
     if (o) o->SetActive(on);
 }
 
-void SetLabel(const iron::Ref<iron::Text>& t, const char* s) {
+void SetLabel(const iron::Ref<iron::Text>& t, const std::string& s) {
     if (t) t->SetText(s);
 }
-
-// Damage, accuracy, range and ammunition by character index.
-constexpr std::array<std::array<const char*, 4>, 5> kStats = {{
-    {"50 %", "55 %", "60 %", "45 %"},
-    {"55 %", "60 %", "65 %", "50 %"},
-    {"60 %", "65 %", "70 %", "55 %"},
-    {"65 %", "75 %", "75 %", "65 %"},
-    {"70 %", "75 %", "80 %", "67 %"},
-}};
 }  // namespace
 
 int CharacterSelection::PriceOf(int i) const {
@@ -177,12 +169,12 @@ void CharacterSelection::CheckForLocks() {
 }
 
 void CharacterSelection::SetCharacterStats(int gunID) {
-    if (gunID < 0 || gunID >= static_cast<int>(kStats.size())) return;
-    const auto& s = kStats[gunID];
-    SetLabel(damageImg, s[0]);
-    SetLabel(accuracyImg, s[1]);
-    SetLabel(rangeImg, s[2]);
-    SetLabel(ammoImg, s[3]);
+    const CharacterStats* s = StatsOfCharacter(gunID);
+    if (!s) return;
+    SetLabel(damageImg, PercentText(s->damage));
+    SetLabel(accuracyImg, PercentText(s->accuracy));
+    SetLabel(rangeImg, PercentText(s->range));
+    SetLabel(ammoImg, PercentText(s->arrows));
 }
 
 void CharacterSelection::BuyCharacter() {

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Registrar.h"
+#include "game/levelflow/ChosenCharacter.h"
 #include "game/levelflow/CompanionIns.h"
 #include "game/levelflow/LevelManager.h"
 #include "game/progress/PlayerPrefsManager.h"
@@ -216,6 +217,9 @@ void GameStateManager::SpawnPlayer() {
                      : engine.Instantiate(gameData->cameraWarriorWithoutHorse.name);
         player = spawnAt(gameData->warriorWithoutHorse, playerInsPos);
     }
+    // The character bought and chosen on the character screen is the one that plays.
+    ApplyChosenCharacter(player.get(), PlayerPrefsManager::GetCurrentlySelectedPlayer(),
+                         PlayerPrefsManager::GetCurrentlySelectedSkinPref());
     onPlayerSpawned.Raise(levelType);
     if (camera && player) {
         if (auto* follow = camera->GetComponentInChildren<ThirdPersonCamera>(true))

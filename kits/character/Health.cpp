@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "kits/minimap/MiniMap.h"
+#include "kits/tween/Tween.h"
 
 iron::Event<Health&> Health::onAnyDeath;
 
@@ -83,7 +85,13 @@ void Health::Die() {
         if (auto* col = dynamic_cast<iron::Collider*>(c.get()); col && !col->isTrigger)
             col->SetEnabled(false);
     if (auto* item = self->GetComponent<MiniMapItem>()) item->HideItem();
-    self->SetRotation(self->Rotation() * glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+    // It tips over sideways about its feet over a moment, so the player sees the blow land.
+    auto* fall = self->AddComponent<Tween>();
+    fall->moveBy = glm::vec3(0);
+    fall->rotateBy = glm::vec3(0, 0, 90);
+    fall->duration = 0.6f;
+    fall->Play();
+    iron::AudioSource::PlayClipAtPoint("death", self->Position(), 0.9f);
     iron::Ref<Health> alive(this);
     onDead.Raise(*this);
     if (alive) onAnyDeath.Raise(*this);

@@ -154,7 +154,7 @@ iron::Collider* Slide(iron::Object* o, const glm::vec3& delta, const Body& body)
         glm::vec3 want = p + flat / static_cast<float>(steps);
         glm::vec3 q = want;
         for (iron::Collider* c : all) {
-            if (!Solid(c, o)) continue;
+            if (!Solid(c, o) || (body.ignore && InHierarchy(c->GetObject(), body.ignore))) continue;
             Span s = SpanOf(c);
             if (!Beside(q, body, s)) continue;
             glm::vec3 before = q;

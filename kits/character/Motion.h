@@ -35,7 +35,8 @@ namespace motion {
 struct Body {
     float radius = 0.35f;
     float height = 1.8f;
-    float stepHeight = 0.45f;  // ledges up to this high are walked onto
+    float stepHeight = 0.45f;              // ledges up to this high are walked onto
+    const iron::Object* ignore = nullptr;  // another body it never bumps into (a horse's rider)
 };
 
 // Whether C is a solid collider that bodies cannot enter (not a trigger, on, not part of SELF's

@@ -76,13 +76,13 @@ void ThirdPersonCamera::Place() {
     auto* shooter = target ? target->GetComponent<ShooterManager>() : nullptr;
     bool aiming = shooter && shooter->IsAiming();
     float wantDistance = aiming ? shooter->aimDistance : distance;
-    float wantShoulder = aiming ? 0.55f : 0.0f;
+    float wantShoulder = aiming ? 0.7f : 0.0f;
     float ease = placed_ && dt > 0 ? 1.0f - std::exp(-10.0f * dt) : 1.0f;
     aimBlend_ += ((aiming ? 1.0f : 0.0f) - aimBlend_) * ease;
     currentDistance_ = currentDistance_ < 0
                            ? wantDistance
                            : currentDistance_ + (wantDistance - currentDistance_) * ease;
-    glm::vec3 right = rot * glm::vec3(-1, 0, 0);
+    glm::vec3 right = rot * glm::vec3(1, 0, 0);
     glm::vec3 pivot = pivot_ + right * wantShoulder * aimBlend_;
     float d = currentDistance_;
     // Never behind a wall: pulled in along the line from the pivot to where it would stand.

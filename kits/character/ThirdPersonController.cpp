@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/Audio.h"
 #include "engine/Device.h"
@@ -123,6 +124,16 @@ bool ThirdPersonController::DoAction() {
     if (health && health->isDead) return false;
     PlayerZone* zone = PlayerZone::Holding(GetObject());
     return zone && zone->ActFor(GetObject());
+}
+
+void ThirdPersonController::WarpTo(glm::vec3 p, float yawDegrees) {
+    if (mountedOn) Dismount();
+    if (auto* climb = GetComponent<ClimbAction>(); climb && climb->isClimbing) climb->EndClimb();
+    GetObject()->SetPosition(p);
+    GetObject()->SetRotation(glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0)));
+    verticalSpeed = 0;
+    isGrounded = false;
+    baseline_ = NAN;
 }
 
 bool ThirdPersonController::ToggleMount() {

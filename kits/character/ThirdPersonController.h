@@ -57,6 +57,9 @@ class ThirdPersonController : public iron::Component {
     bool Dismount();
     // The mount control: gets off when riding, else onto the nearest horse in reach.
     bool ToggleMount();
+    // Puts the character at P at once, standing still and facing YAW degrees (0: +z) (tools,
+    // bots, a level's checkpoint).
+    void WarpTo(glm::vec3 p, float yawDegrees);
     // Holds running on or off (a HUD button); the "Run" axis also runs.
     void Run(bool on);
 

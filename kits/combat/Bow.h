@@ -32,7 +32,7 @@ class ShooterManager : public iron::Component {
     int arrows = -1;  // below 0 in content: starts with maxArrows
     int maxArrows = 20;
     float aimFieldOfView = 35.0f;       // the camera's vertical degrees while aiming
-    float aimDistance = 2.2f;           // the camera's distance while aiming
+    float aimDistance = 2.8f;           // the camera's distance while aiming
     iron::Ref<iron::Object> crosshair;  // shown only while aiming with the bow in hand
     iron::ActionList onShot;
     iron::Event<ShooterManager&> shot;

@@ -111,7 +111,7 @@ void HorseMount::Update() {
     if (isMoving && dt > 0) {
         motion::TurnTowards(GetObject(), dir, turnSpeed, dt);
         // A horse is long: its body is wider than a rider's, and it steps over more.
-        motion::Body body{0.6f, 1.6f, 0.6f};
+        motion::Body body{0.6f, 1.6f, 0.6f, r};
         motion::MoveBody(GetObject(), dir * moveSpeed * dt, body);
         float before = gait_;
         gait_ += glm::length(dir) * moveSpeed * dt;

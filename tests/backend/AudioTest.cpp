@@ -20,9 +20,10 @@ TEST(AudioClips, EveryClipIsSynthesisedAudibleAndUnclipped) {
         const char* name;
         double minSeconds, maxSeconds;
     } cases[] = {
-        {"click", 0.02, 0.2}, {"typing", 0.01, 0.1}, {"alarm", 0.5, 3}, {"win", 0.5, 3},
-        {"lose", 0.5, 3},     {"waypoint", 0.2, 2},  {"flag", 0.2, 2},  {"bell", 0.5, 4},
-        {"door", 0.3, 2},     {"arrow", 0.1, 1},     {"hit", 0.05, 1},  {"music", 8, 40},
+        {"click", 0.02, 0.2}, {"typing", 0.01, 0.1},   {"alarm", 0.5, 3},  {"win", 0.5, 3},
+        {"lose", 0.5, 3},     {"waypoint", 0.2, 2},    {"flag", 0.2, 2},   {"bell", 0.5, 4},
+        {"door", 0.3, 2},     {"arrow", 0.1, 1},       {"hit", 0.05, 1},   {"music", 8, 40},
+        {"swing", 0.1, 1},    {"footstep", 0.05, 0.5}, {"hoof", 0.1, 0.5}, {"death", 0.5, 2},
     };
     ASSERT_EQ(Audio::ClipNames().size(), std::size(cases));
     for (const Case& c : cases) {

@@ -45,10 +45,11 @@ TEST_F(EngineTest, FrozenTimeRunsNoPhysicsStepButForcedEntriesArrive) {
     rv->tag = "volume";
     Object* other = e.CreateObject("Other");
     auto* ball = other->AddComponent<iron::SphereCollider>();
-    other->localPosition = {50, 0, 0};
+    // Inside the volume: a physics step would report a second entry.
+    other->localPosition = {0, 0, 0};
     e.time.timeScale = 0;
     e.ForceTrigger(box, ball);
-    Frames(1);
+    Frames(3);
     EXPECT_EQ(std::count(j.begin(), j.end(), "volume:OnTriggerEnter"), 1);
 }
 

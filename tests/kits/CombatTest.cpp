@@ -380,3 +380,16 @@ TEST_F(AiTest, ACompanionFightsTheNearestEnemy) {
     Seconds(20);
     EXPECT_TRUE(near->GetComponent<Health>()->isDead);
 }
+
+TEST_F(CombatTest, TheDeadFallOverInAMomentNotAtOnce) {
+    Health* t = Target("Target", {0, 0, 3});
+    Frames(1);
+    ASSERT_TRUE(t->Kill());
+    EXPECT_GT(t->GetObject()->Up().y, 0.99f) << "still upright the moment it dies";
+    Seconds(0.3);
+    float midway = t->GetObject()->Up().y;
+    EXPECT_LT(midway, 0.99f);
+    EXPECT_GT(midway, 0.05f);
+    Seconds(1);
+    EXPECT_NEAR(t->GetObject()->Up().y, 0.0f, 1e-3f) << "lying on the ground";
+}

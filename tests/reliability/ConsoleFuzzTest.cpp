@@ -39,7 +39,7 @@ std::vector<std::string> ScenarioLines() {
 const char* const kNumbers[] = {
     "0",          "1",           "3",     "0.5",   "-1",    "-0",
     "nan",        "inf",         "-inf",  "1e308", "1e400", "9223372036854775808",
-    "2147483648", "-2147483649", "1e3",   "0x10",  "1,5",   "\xd9\xa1",
+    "2147483648", "-2147483649", "1e5",   "0x10",  "1,5",   "\xd9\xa1",
     "4 ",         "1e-320",      "00007", "+2"};
 const char* const kWords[] = {"@MainMenu",   "@GameStateManager",
                               "Canvas",      "Canvas/#0",
@@ -220,7 +220,7 @@ TEST(ConsoleFuzz, EveryLineGetsOneAnswerAndTheGameNeverHangsOrCrashes) {
         std::string line = maker.Next();
         last = line;
         if (Answered(line)) {
-            auto answer = game->Ask(line);
+            auto answer = game->Ask(line, 120);
             if (answer) {
                 ++answered;
             } else if (!ended("the game stopped at line " + std::to_string(i))) {

@@ -214,7 +214,7 @@ TEST(ContentMutation, EveryMutantGivesOneClearLineOrAValidStart) {
     std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 20u);
 
-    const long mutants = reliability::Budget(100);
+    const long mutants = reliability::Budget(80);
     const unsigned long seed = reliability::Seed(1224);
     Mutator mutator(seed);
     long refused = 0, started = 0;

@@ -338,6 +338,7 @@ TEST(StoreCorruption, AFolderNamedLikeTheStoreIsAnErrorNamingItAndIsLeftAlone) {
     std::string error;
     EXPECT_EQ(KeyValueStore::Open(dir.Path(), &error), nullptr);
     EXPECT_THAT(error, HasSubstr(path));
+    EXPECT_THAT(error, HasSubstr("is a folder"));
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
 }

@@ -4,7 +4,8 @@
 //
 //   node tests/web/browser_test.mjs BUILD_WEB_FOLDER
 //
-// It waits for the main menu and checks the pixels of its PLAY button, opens the settings, turns
+// It gives the name a first start asks for, waits for the main menu and checks the pixels of
+// its PLAY button (the name panel must not come back after a reload), opens the settings, turns
 // the music off and picks the medium quality, reloads the page and then restarts the browser on
 // the same profile and finds both kept, starts level 1 and checks that holding W moves the view.
 // Any page error or console error fails it. It prints the figures the README quotes: time to the
@@ -12,12 +13,12 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
 import { serve } from '../../web/serve.mjs';
 
-const require = createRequire(join(process.env.IRONMANE_NODE_MODULES || process.cwd(), 'x.js'));
+const require = createRequire(resolve(process.env.IRONMANE_NODE_MODULES || 'node_modules', 'x.js'));
 const { chromium } = require('playwright-core');
 
 const folder = process.argv[2] || 'build/web';
@@ -152,9 +153,20 @@ async function openPage(context, url) {
   const page = context.pages()[0] || (await context.newPage());
   watch(page);
   await page.goto(url);
-  await page.waitForFunction(() => window.ironmaneStats && window.ironmaneStats.firstFrameMs,
-                             null, { timeout: 90000 });
+  await firstFrame(page);
   return page;
+}
+
+// The first frame, or the page's own message when the game cannot start.
+async function firstFrame(page) {
+  await page.waitForFunction(
+      () => window.ironmaneStats &&
+            (window.ironmaneStats.firstFrameMs || document.querySelector('#cover.failed')),
+      null, { timeout: 90000 });
+  const failed = await page.evaluate(
+      () => document.querySelector('#cover.failed') &&
+            document.getElementById('status').textContent);
+  if (failed) throw new Error(`the page says: ${failed}`);
 }
 
 async function openSettings(page) {
@@ -200,6 +212,25 @@ try {
   });
   log(`WebGL 2 renderer: ${gl}`);
 
+  // A first start asks for the player's name: typed through SDL's text input, Return confirms.
+  step = 'name panel';
+  await until(page, 'the name panel of a first start', (i) => amberCount(i, 425, 457, 615, 517) > 6000,
+              60000);
+  // The panel takes typing only once it has opened, and SDL only once a frame has seen the
+  // field take the focus: type until the field shows it.
+  const field = [385, 285, 895, 347];
+  for (let attempt = 1;; ++attempt) {
+    const before = await shot(page);
+    await page.mouse.click(640, 315);
+    await page.waitForTimeout(750);
+    await page.keyboard.type('Aigerim', { delay: 60 });
+    await page.waitForTimeout(500);
+    if (difference(before, await shot(page), ...field) > 1.5) break;
+    if (attempt === 8) throw new Error('the name field shows nothing typed');
+    await page.waitForTimeout(1000);
+  }
+  await page.keyboard.press('Enter');
+
   step = 'main menu';
   const menu = await until(page, 'the main menu', menuShown, 60000);
   const play = pixel(menu, 520, 330);
@@ -222,7 +253,7 @@ try {
 
   step = 'reload';
   await page.reload();
-  await page.waitForFunction(() => window.ironmaneStats.firstFrameMs, null, { timeout: 90000 });
+  await firstFrame(page);
   await expectKept(page, 'after a reload');
 
   step = 'browser restart';

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/Registrar.h"
+#include "game/levelflow/ChosenCharacter.h"
+#include "kits/character/ThirdPersonController.h"
+#include "kits/combat/Bow.h"
+#include "kits/render/MeshRenderer.h"
+
+TEST(ChosenCharacter, TheCharacterScreensStatsShapePlay) {
+    iron::Registrar::RunAll();
+    iron::Engine::Reset();
+    struct Case {
+        int character, skin;
+        float damage, accuracy, range;
+        int arrows;
+        const char* cloth;
+    } cases[] = {
+        {0, 0, 1.0f, 0.55f, 1.0f, 14, "cloth:#7a4b2a:#5a341c"},
+        {4, 1, 1.4f, 0.75f, 80.0f / 60.0f, 20, "diagonal:#26282c:#c0a050:8"},
+        {2, 2, 1.2f, 0.65f, 70.0f / 60.0f, 17, "brick:#c0a050:#5a4a20:10"},
+        {9, 0, 1.0f, 0.55f, 1.0f, 14, "cloth:#7a4b2a:#5a341c"},           // no such character
+        {1, 7, 1.1f, 0.60f, 65.0f / 60.0f, 15, "cloth:#4f7a3a:#35552a"},  // no such skin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character * 10 + c.skin);
+        iron::Object* player = iron::Engine::Get().CreateObject("Player");
+        auto* ctl = player->AddComponent<ThirdPersonController>();
+        auto* shooter = player->AddComponent<ShooterManager>();
+        auto* body = iron::Engine::Get().CreateObject("Body", player)->AddComponent<MeshRenderer>();
+        ApplyChosenCharacter(player, c.character, c.skin);
+        EXPECT_NEAR(ctl->damageMultiplier, c.damage, 1e-5f);
+        EXPECT_NEAR(ctl->accuracy, c.accuracy, 1e-5f);
+        EXPECT_NEAR(ctl->rangeMultiplier, c.range, 1e-5f);
+        EXPECT_EQ(shooter->maxArrows, c.arrows);
+        EXPECT_EQ(shooter->arrows, c.arrows);
+        EXPECT_EQ(body->texture, c.cloth);
+        iron::Engine::Get().Destroy(player);
+    }
+    ApplyChosenCharacter(nullptr, 0, 0);  // nothing spawned: nothing to do
+    iron::Engine::Reset();
+}
