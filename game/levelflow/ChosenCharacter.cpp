@@ -29,16 +29,20 @@ void ApplyChosenCharacter(iron::Object* player, int character, int skin) {
         stats = StatsOfCharacter(0);
     }
     if (skin < 0 || skin > 2) skin = 0;
-    // The first character is the yardstick: its numbers play as the templates are tuned.
+    // The first character is the yardstick: it plays exactly as the templates are tuned, and the
+    // others play better by their numbers' ratio to it. (Absolute numbers made the first
+    // character scatter its arrows and carry 14 of the template's 24, so a bow stand tuned for
+    // the template could no longer be won with the character every player starts with.)
     const CharacterStats& base = *StatsOfCharacter(0);
     if (auto* c = player->GetComponent<ThirdPersonController>()) {
         c->damageMultiplier = float(stats->damage) / float(base.damage);
-        c->accuracy = float(stats->accuracy) / 100.0f;
         c->rangeMultiplier = float(stats->range) / float(base.range);
     }
+    // A surer archer draws again sooner.
+    if (auto* bow = player->GetComponent<BowWeapon>())
+        bow->drawTime *= float(base.accuracy) / float(stats->accuracy);
     if (auto* s = player->GetComponent<ShooterManager>()) {
-        // 45 % is 14 arrows, 67 % is 20.
-        s->maxArrows = (stats->arrows * 30 + 50) / 100;
+        s->maxArrows = (s->maxArrows * stats->arrows + base.arrows / 2) / base.arrows;
         s->arrows = s->maxArrows;
     }
     const char* cloth = kSkinCloth[character][skin];
