@@ -89,7 +89,7 @@ TEST_F(NavGridTest, TheObjectThatMustNotBeTouchedIsAnObstacleEvenAsATrigger) {
     // A registered class of that name is the game's; a plain component stands in for it here
     // only when the class is in the program.
     auto* box = Box("Shrine", {0, 1.5f, 0}, {3, 3, 3}, true);
-    if (!iron::Registry::Get().Find("DontTouchThisObject")) GTEST_SKIP() << "no such class";
+    ASSERT_NE(iron::Registry::Get().Find("DontTouchThisObject"), nullptr);
     box->GetObject()->AddComponentRaw(
         iron::Registry::Get().Find("DontTouchThisObject")->createComponent());
     grid.Build({-12, -12}, {12, 12}, 0);
