@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/Log.h"
+#include "engine/UI.h"
 
 namespace iron::backend {
 namespace {
@@ -151,30 +152,15 @@ std::u32string DecodeUtf8(const std::string& s) {
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80           ? 1
-                  : (c >> 5) == 0x6  ? 2
-                  : (c >> 4) == 0xE  ? 3
-                  : (c >> 3) == 0x1E ? 4
-                                     : 0;
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = len > 0 && i + size_t(len) <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc >> 6) != 0x2) ok = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past the Unicode range are not text.
-        static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (!ok) {
-            out.push_back(0xFFFD);
+        char32_t cp = 0;
+        size_t len = iron::NextUtf8(s, i, cp);
+        if (len == 0) {
+            out.push_back(0xFFFD);  // a stray byte shows as one replacement mark
             ++i;
             continue;
         }
         out.push_back(cp);
-        i += size_t(len);
+        i += len;
     }
     return out;
 }

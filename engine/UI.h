@@ -150,6 +150,10 @@ class ImmediateGui {
 size_t Utf8Length(const std::string& s);
 std::string Utf8Prefix(const std::string& s, size_t codePoints);
 // S with every byte that is not part of a valid UTF-8 character (and every NUL) left out.
+// The code point that starts at byte I of S and its length in bytes; 0 (CP untouched) when no
+// well-formed UTF-8 sequence starts there (a stray byte, a cut sequence, an overlong form, a
+// surrogate, a value past U+10FFFF).
+size_t NextUtf8(const std::string& s, size_t i, char32_t& cp);
 std::string ValidUtf8(const std::string& s);
 
 }  // namespace iron
