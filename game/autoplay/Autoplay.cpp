@@ -18,6 +18,7 @@
 #include "kits/actions/Actions.h"
 #include "kits/ai/CompanionAI.h"
 #include "kits/character/Health.h"
+#include "kits/character/Motion.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/combat/Bow.h"
@@ -86,6 +87,56 @@ iron::Object* NearestOf(glm::vec3 from) {
         }
     }
     return best;
+}
+
+// What an arrow loosed from FROM along DIR would strike first: a character (its Health) or
+// nothing (a wall, the ground, thin air). The flight is followed frame by frame against the
+// same colliders, in the same way, as the arrow itself does, so the bot never looses into a
+// wall it cannot see past.
+Health* ArrowWouldHit(const iron::Object* shooter, glm::vec3 from, glm::vec3 dir, float speed,
+                      float gravity, float seconds = 1.5f, iron::Object** struck = nullptr) {
+    if (glm::length(dir) < 1e-5f) return nullptr;
+    glm::vec3 v = glm::normalize(dir) * speed;
+    const Health* own = shooter ? shooter->GetComponent<Health>() : nullptr;
+    float dt = static_cast<float>(kStep);
+    for (float t = 0; t < seconds; t += dt) {
+        v.y -= gravity * dt;
+        glm::vec3 seg = v * dt;
+        float len = glm::length(seg);
+        glm::vec3 d = seg / len;
+        iron::Collider* first = nullptr;
+        float best = len;
+        for (iron::Collider* c : iron::Engine::Get().Colliders()) {
+            if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
+            if (own && c->GetObject()->GetComponentInParent<Health>() == own) continue;
+            float at = c->Raycast(from, d, best);
+            if (at >= 0 && at <= best) {
+                best = at;
+                first = c;
+            }
+        }
+        if (first) {
+            if (struck) *struck = first->GetObject();
+            return first->GetObject()->GetComponentInParent<Health>();
+        }
+        glm::vec3 to = from + seg;
+        float ground = motion::Support(to, motion::Body{0.01f, 0.1f, 0.0f}, nullptr);
+        if (!std::isnan(ground) && to.y <= ground) return nullptr;
+        from = to;
+    }
+    return nullptr;
+}
+
+// The bow's arrow speed and drop for PLAYER, the chosen character's reach included.
+void ArrowFlight(iron::Object* player, float& speed, float& gravity) {
+    speed = 40.0f;
+    gravity = 9.8f;
+    if (auto* bow = player->GetComponentInChildren<BowWeapon>(true)) {
+        speed = bow->arrowSpeed;
+        gravity = bow->arrowGravity;
+    }
+    if (auto* ctl = player->GetComponent<ThirdPersonController>()) speed *= ctl->rangeMultiplier;
+    speed = std::max(1.0f, speed);
 }
 
 }  // namespace
@@ -189,15 +240,30 @@ void AutoplayBot::Trace() {
     std::string kind;
     iron::Object* goal = CurrentGoal::Target(&kind);
     int alive = 0;
-    for (Health* e : Health::All())
-        if (!e->isDead && e->GetObject()->ActiveInHierarchy() && h && e->team != h->team) ++alive;
+    Health* nearest = nullptr;
+    for (Health* e : Health::All()) {
+        if (e->isDead || !e->GetObject()->ActiveInHierarchy() || !h || e->team == h->team) continue;
+        ++alive;
+        if (!nearest ||
+            FlatDist(e->GetObject()->Position(), p) < FlatDist(nearest->GetObject()->Position(), p))
+            nearest = e;
+    }
+    char foe[160] = "";
+    if (nearest) {
+        glm::vec3 q = nearest->GetObject()->Position();
+        std::snprintf(foe, sizeof foe, " nearest %s (%.1f, %.1f, %.1f) hp %.0f at %.1f m",
+                      nearest->GetObject()->Name().c_str(), q.x, q.y, q.z, nearest->currentHealth,
+                      FlatDist(q, p));
+    }
+    auto* shooter = player->GetComponent<ShooterManager>();
     std::fprintf(
         stderr,
-        "autoplay %5.1fs at (%.1f, %.1f, %.1f) hp %.0f goal %s %s path %zu/%zu%s enemies %d "
-        "stick (%.2f, %.2f)\n",
+        "autoplay %5.1fs at (%.1f, %.1f, %.1f) hp %.0f goal %s %s path %zu/%zu%s enemies %d%s "
+        "arrows %d stick (%.2f, %.2f)\n",
         seconds_, p.x, p.y, p.z, h ? h->currentHealth : 0.0f, kind.empty() ? "-" : kind.c_str(),
         goal ? goal->Path().c_str() : "", pathAt_, path_.size(), unreachable_ ? " unreachable" : "",
-        alive, iron::Input::GetAxis("Horizontal"), iron::Input::GetAxis("Vertical"));
+        alive, foe, shooter ? shooter->arrows : -1, iron::Input::GetAxis("Horizontal"),
+        iron::Input::GetAxis("Vertical"));
 }
 
 void AutoplayBot::CheckLayout() {
@@ -315,27 +381,41 @@ void AutoplayBot::Go(iron::Object* self, glm::vec3 target, float arrive) {
 }
 
 void AutoplayBot::Fight(iron::Object* self, iron::Object* enemy, bool bow) {
-    auto* tpc = GameStateManager::instance->player->GetComponent<ThirdPersonController>();
+    iron::Object* player = GameStateManager::instance->player.get();
+    auto* tpc = player->GetComponent<ThirdPersonController>();
     float reach = tpc ? std::max(1.2f, tpc->attackRange * 0.8f) : 1.6f;
-    if (bow) reach = 14.0f;
     glm::vec3 pos = self->Position(), at = enemy->Position();
     float d = FlatDist(pos, at);
-    // An arrow needs a clear line: walk on round whatever stands between.
-    bool clear = true;
-    if (bow) {
-        iron::RaycastHit hit;
-        glm::vec3 eye = pos + glm::vec3(0, 1.45f, 0), aim = at + glm::vec3(0, 1.1f, 0);
-        if (iron::Physics::Linecast(eye, aim, hit) && hit.collider &&
-            !hit.collider->GetObject()->GetComponentInParent<Health>())
-            clear = false;
-    }
-    if (d > reach || !clear) {
-        Go(self, at, clear ? reach * 0.9f : 2.0f);
+    if (!bow) {
+        if (d > reach) {
+            Go(self, at, reach * 0.9f);
+            return;
+        }
+        // Face the enemy with a light touch on the stick, then strike.
+        Steer(at - pos, 0.15f);
+        Press("combatButton", 0.25);
         return;
     }
-    // Face the enemy with a light touch on the stick, then strike.
-    Steer(at - pos, bow ? 0.05f : 0.15f);
-    Press("combatButton", 0.25);
+    // The bow on foot looses along the way the player faces. Loose only when that arrow would
+    // strike a raider; else turn onto the target, and when even a straight shot at it would
+    // hit a wall first, walk round whatever stands between.
+    float speed, gravity;
+    ArrowFlight(player, speed, gravity);
+    auto* own = player->GetComponent<Health>();
+    auto foe = [&](Health* h) { return h && !h->isDead && (!own || h->team != own->team); };
+    glm::vec3 fwd = motion::PlanarForward(self);
+    glm::vec3 from = pos + glm::vec3(0, 1.45f, 0) + fwd * 0.5f;
+    glm::vec3 toward = at - pos;
+    toward.y = 0;
+    glm::vec3 straight = glm::length(toward) > 1e-4f ? glm::normalize(toward) : fwd;
+    glm::vec3 straightFrom = pos + glm::vec3(0, 1.45f, 0) + straight * 0.5f;
+    bool clear = d < 1.0f || foe(ArrowWouldHit(player, straightFrom, straight, speed, gravity));
+    if (d > 16.0f || !clear) {
+        Go(self, at, clear ? 14.0f : 1.5f);
+        return;
+    }
+    Steer(toward, 0.05f);
+    if (foe(ArrowWouldHit(player, from, fwd, speed, gravity))) Press("combatButton", 0.25);
 }
 
 void AutoplayBot::Aim(iron::Object* player) {
@@ -387,6 +467,33 @@ void AutoplayBot::Aim(iron::Object* player) {
     iron::Input::SetAxis("Mouse X", std::clamp(dy / (sx * step), -1.0f, 1.0f));
     iron::Input::SetAxis("Mouse Y", std::clamp(-dp / (sy * step), -1.0f, 1.0f));
     if (trace_ && frames_ % 30 == 0) {
+        iron::Object* struck = nullptr;
+        glm::vec3 f0 =
+            player->Position() + glm::vec3(0, 1.45f, 0) + motion::PlanarForward(player) * 0.5f;
+        ArrowWouldHit(player, f0, cam->GetObject()->Forward(), speed, gravity, 1.5f, &struck);
+        std::fprintf(stderr, "autoplay shot would strike %s\n",
+                     struck ? struck->Path().c_str() : "nothing");
+        {
+            glm::vec3 f = cam->GetObject()->Forward();
+            glm::vec3 q = f0, v = glm::normalize(f) * speed, tgt = best->GetObject()->Position();
+            float bd = 1e9;
+            glm::vec3 bp{};
+            for (int i = 0; i < 60; ++i) {
+                v.y -= gravity / 30.f;
+                q += v / 30.f;
+                float dd = FlatDist(q, tgt);
+                if (dd < bd) {
+                    bd = dd;
+                    bp = q;
+                }
+            }
+            std::fprintf(stderr,
+                         "DBG from (%.2f %.2f %.2f) fwd (%.3f %.3f %.3f) closest %.2f at (%.2f "
+                         "%.2f %.2f) yaw %.2f pitch %.2f playerfwd (%.3f %.3f)\n",
+                         f0.x, f0.y, f0.z, f.x, f.y, f.z, bd, bp.x, bp.y, bp.z, cam->yaw,
+                         cam->pitch, motion::PlanarForward(player).x,
+                         motion::PlanarForward(player).z);
+        }
         auto* shooter = player->GetComponent<ShooterManager>();
         std::fprintf(
             stderr, "autoplay aim at %s: yaw off %.1f, pitch off %.1f (pitch %.1f), arrows %d\n",
