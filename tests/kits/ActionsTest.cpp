@@ -152,6 +152,48 @@ TEST_F(ActionsTest, ClimbAndSwimNotificationsComeInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"start swim", "end swim"}));
 }
 
+TEST_F(ActionsTest, ARiverBedCutIntoFlatTerrainIsSwumAcrossAndGoesWithItsCut) {
+    // Flat ground with water over it is only a puddle: the cut makes it deep enough to swim.
+    iron::Object* ground = Make("Ground", {-50, 0, -50});
+    auto* terrain = ground->AddComponent<Terrain>();
+    terrain->size = {100, 100};
+    terrain->resolution = 101;
+    terrain->flatRadius = 500;
+    terrain->Rebuild();
+    iron::Object* river = Make("River", {0, -1, 12});
+    auto* cut = river->AddComponent<TerrainCut>();
+    cut->size = {100, 10};
+    cut->depth = 2;
+    cut->bankWidth = 2;
+    auto* water = river->AddComponent<iron::BoxCollider>();
+    water->isTrigger = true;
+    water->size = {100, 1, 10};
+    water->center = {0, 0.5f, 0};
+    river->AddComponent<WaterVolume>();
+    Frames(1);
+
+    struct Probe {
+        float z, height;
+    } probes[] = {{0, 0}, {12, -3}, {8, -1.5f}, {16, -1.5f}, {24, 0}};
+    for (const Probe& p : probes)
+        EXPECT_NEAR(terrain->HeightAt(3, p.z), p.height, 0.05f) << "at z " << p.z;
+
+    Hold(0, 1, 3.0);
+    EXPECT_TRUE(swim->isSwimming);
+    EXPECT_NEAR(player->Position().y, -swim->floatDepth, 0.15f) << "floats, head above water";
+    Hold(0, 1, 10.0);
+    EXPECT_FALSE(swim->isSwimming) << "climbed out on the far bank";
+    EXPECT_GT(player->Position().z, 17.0f);
+    EXPECT_NEAR(player->Position().y, 0.0f, 0.05f);
+    EXPECT_EQ(log, (std::vector<std::string>{"start swim", "end swim"}));
+
+    uint32_t before = terrain->Revision();
+    cut->SetEnabled(false);
+    Frames(1);
+    EXPECT_NE(terrain->Revision(), before) << "the renderer is told to draw the ground again";
+    EXPECT_NEAR(terrain->HeightAt(3, 12), 0.0f, 1e-4f) << "the bed is filled in with its cut";
+}
+
 TEST_F(ActionsTest, ActionAndLadderTriggersAnswerOnlyWhileThePlayerIsInside) {
     iron::BoxCollider* lever = Box("Lever", {5, 1, 0}, {2, 2, 2}, true);
     auto* action = lever->GetObject()->AddComponent<ActionTrigger>();
