@@ -462,25 +462,36 @@ void AutoplayBot::Aim(iron::Object* player) {
     // What a shot at H would meet on its way: true when a wall or the ground stops it short.
     auto blocked = [&](Health* h, glm::vec3 dir) {
         glm::vec3 from = shoulder + glm::normalize(glm::vec3(dir.x, 0, dir.z)) * 0.5f;
-        ArrowEnd end = FollowArrow(player, from, dir, speed, gravity);
+        float reach = FlatDist(from, h->GetObject()->Position()) + 1.0f;
+        ArrowEnd end = FollowArrow(player, from, dir, speed, gravity, reach / speed + 0.1f);
         if (end.character) return end.character->team == (self ? self->team : 0);
         return end.stopped && end.flown < FlatDist(from, h->GetObject()->Position()) - 0.6f;
     };
-    Health* best = nullptr;
-    bool bestClear = false;
-    float bestD = 1e9f;
-    for (Health* h : Health::All()) {
-        if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
-        if (self && h->team == self->team) continue;
-        float d = FlatDist(h->GetObject()->Position(), player->Position());
-        bool clear = !blocked(h, aimPoint(h) - shoulder);
-        // The nearest one in the open first; one behind cover only while none is.
-        if ((clear && !bestClear) || (clear == bestClear && d < bestD)) {
-            best = h;
-            bestD = d;
-            bestClear = clear;
+    // The target is chosen afresh a few times a second (a look round costs a flight per raider):
+    // the nearest one in the open first, one behind cover only while none is.
+    Health* best = aimTarget_ ? aimTarget_->GetComponent<Health>() : nullptr;
+    if (best && (best->isDead || !best->GetObject()->ActiveInHierarchy())) best = nullptr;
+    if (!best || now_ >= aimChosenAt_ + 0.25) {
+        best = nullptr;
+        aimClear_ = false;
+        float nearest = 1e9f;
+        for (Health* h : Health::All()) {
+            if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+            if (self && h->team == self->team) continue;
+            float d = FlatDist(h->GetObject()->Position(), player->Position());
+            if (best && aimClear_ && d >= nearest) continue;
+            bool clear = !blocked(h, aimPoint(h) - shoulder);
+            if ((clear && !aimClear_) || (clear == aimClear_ && d < nearest)) {
+                best = h;
+                nearest = d;
+                aimClear_ = clear;
+            }
         }
+        aimTarget_ = best ? best->GetObject() : nullptr;
+        aimChosenAt_ = now_;
     }
+    bool bestClear = aimClear_;
+    float bestD = best ? FlatDist(best->GetObject()->Position(), player->Position()) : 0.0f;
     if (!best) {
         iron::Input::SetAxis("Mouse X", 0);
         iron::Input::SetAxis("Mouse Y", 0);

@@ -95,6 +95,10 @@ class AutoplayBot {
         glm::vec3 velocity{0.0f};
     };
     std::vector<Seen> seen_;
+    // On a bow stand: the raider aimed at, whether the way to it is open, and since when.
+    iron::Ref<iron::Object> aimTarget_;
+    bool aimClear_ = false;
+    double aimChosenAt_ = -1e9;
     // Opponents the bot found no way to, and until when it leaves them be.
     std::vector<std::pair<iron::Ref<iron::Object>, double>> unreachableFoes_;
 };
