@@ -420,30 +420,6 @@ GLuint MakeTexture(const Image& img, bool mipmaps, bool repeat) {
     return t;
 }
 
-// Fills a whole texture with one colour by drawing to it, far cheaper than uploading a picture of
-// it; whatever framebuffer, viewport, scissor and clear colour were set stay so.
-void ClearTexture(GLuint texture, int size, const glm::vec4& colour) {
-    GLint framebuffer = 0, viewport[4] = {};
-    GLfloat clear[4] = {};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, size, size);
-    glClearColor(colour.r, colour.g, colour.b, colour.a);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-    glDeleteFramebuffers(1, &fbo);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-}
-
 // Draw distance and lighting detail by quality level.
 struct QualitySettings {
     float fogScale;
@@ -621,7 +597,16 @@ Renderer::Renderer(SpriteLibrary sprites)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        ClearTexture(g.spriteAtlas, sprites_.AtlasSize(), {1, 1, 1, 0});
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.spriteAtlas,
+                               0);
+        glViewport(0, 0, sprites_.AtlasSize(), sprites_.AtlasSize());
+        glClearColor(1, 1, 1, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
         for (const std::string& name : SpriteLibrary::Names()) spritesMissing_.insert(name);
         // Every plain rect draws from it.
         EnsureSprite("white");
@@ -684,7 +669,13 @@ Renderer::~Renderer() {
 }
 
 void Renderer::ClearGlyphTexture() {
-    ClearTexture(gpu_->glyphAtlas, glyphs_.Size(), {0, 0, 0, 0});
+    // In bands, so clearing never needs a picture of the whole atlas.
+    const int size = glyphs_.Size(), band = 64;
+    std::vector<uint8_t> zeros(size_t(size) * size_t(band), 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int y = 0; y < size; y += band)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, size, std::min(band, size - y), GL_RED,
+                        GL_UNSIGNED_BYTE, zeros.data());
 }
 
 void Renderer::ForgetTerrain(uint32_t id) {

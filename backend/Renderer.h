@@ -96,7 +96,7 @@ class Renderer {
     void UiPass(const RenderFrame& frame, int width, int height);
 
     bool LinkShadowProgram();
-    // Zeroes the glyph atlas texture.
+    // Zeroes the bound glyph atlas texture (on unit 1 or the active unit, as bound).
     void ClearGlyphTexture();
     struct Painter;
     // Uploads up to `limit` pictures the worker has painted.
