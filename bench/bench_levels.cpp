@@ -18,6 +18,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ void Figures(benchmark::State& state, std::vector<double>& ms) {
 void BM_LevelLoad(benchmark::State& state) {
     const int level = int(state.range(0));
     std::vector<double> ms;
+    double wallMs = 0;
     for (auto _ : state) {
         if (auto err = OnTheMenu(level); !err.empty()) {
             state.SkipWithError(err.c_str());
@@ -110,6 +112,7 @@ void BM_LevelLoad(benchmark::State& state) {
         // Each start makes a new engine.
         auto& e = iron::Engine::Get();
         AutoplayBot bot(level, 1, false);
+        auto wall0 = std::chrono::steady_clock::now();
         double t0 = ThreadMs();
         if (!e.LoadScene(kScene)) {
             state.SkipWithError("no gameplay scene");
@@ -144,8 +147,14 @@ void BM_LevelLoad(benchmark::State& state) {
         }
         state.SetIterationTime(spent / 1e3);
         ms.push_back(spent);
+        // Wall time over the same stretch, the objective screen's untimed frames included
+        // (headless they take no time to speak of): the longest of the loads.
+        wallMs = std::max(wallMs, std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - wall0)
+                                      .count());
     }
     Figures(state, ms);
+    state.counters["wall_max_ms"] = wallMs;
     iron::Engine::Reset();
 }
 BENCHMARK(BM_LevelLoad)
@@ -209,7 +218,8 @@ void BM_PlayFrame(benchmark::State& state) {
         fighting += busy;
         if (busy > 0) fightMs.push_back(spent);
     }
-    state.counters["fighting_share"] = double(fightMs.size()) / double(std::max<size_t>(1, ms.size()));
+    state.counters["fighting_share"] =
+        double(fightMs.size()) / double(std::max<size_t>(1, ms.size()));
     if (!fightMs.empty()) {
         std::sort(fightMs.begin(), fightMs.end());
         state.counters["fight_median_ms"] = fightMs[fightMs.size() / 2];

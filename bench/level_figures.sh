@@ -41,7 +41,7 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 counters() {
   awk '
     /"name":/ { gsub(/[",]/, "", $2); name = $2 }
-    /"(median_ms|p95_ms|max_ms|fight_median_ms|fight_p95_ms|fighting_share|enemies_alive|enemies_fighting|start_longest_ms|frames)":/ {
+    /"(median_ms|p95_ms|max_ms|wall_max_ms|fight_median_ms|fight_p95_ms|fighting_share|enemies_alive|enemies_fighting|start_longest_ms|frames)":/ {
       k = $1; gsub(/[":]/, "", k); v = $2; gsub(/,/, "", v); out[name] = out[name] sprintf(" %s=%.3g", k, v)
       if (!(name in order)) { order[name] = ++n; names[n] = name }
     }
