@@ -557,9 +557,13 @@ void AutoplayBot::Play() {
         iron::Input::SetAxis("Vertical", 1);
         return;
     }
+    // In deep water there is no fighting: swim on for the goal (the swimming panel has a stick
+    // of its own, so the hidden walking stick does not mean a bow stand here).
+    auto* swim = player->GetComponent<SwimAction>();
+    bool swimming = swim && swim->isSwimming;
     // The bow stand hides the stick: the view is all there is to steer.
     iron::Object* stick = Hud("joystickButton");
-    if (stick && !Shown(stick) && !mounted) {
+    if (stick && !Shown(stick) && !mounted && !swimming) {
         Aim(player);
         return;
     }
@@ -570,6 +574,10 @@ void AutoplayBot::Play() {
     std::string kind;
     iron::Object* goal = CurrentGoal::Target(&kind);
     if (!goal) goal = CurrentGoal::Find(pos, &kind);
+    if (swimming && goal) {
+        Go(body, goal->Position(), 0.3f);
+        return;
+    }
 
     // The living opponents in sight of the player, but for those it found no way to lately.
     std::erase_if(unreachableFoes_, [&](const auto& e) { return !e.first || now_ >= e.second; });
