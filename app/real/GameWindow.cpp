@@ -9,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <thread>
 #include <unordered_set>
 
@@ -217,19 +216,13 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
     wc.hidden = config.hidden;
     wc.resizable = true;
     wc.f11TogglesFullscreen = true;
-    // The interface's sprites need no GL: they are drawn while the window and its context open.
-#if defined(__EMSCRIPTEN__)
-    constexpr std::launch kSpritePolicy = std::launch::deferred;  // no threads in the browser
-#else
-    constexpr std::launch kSpritePolicy = std::launch::async;
-#endif
-    std::future<backend::SpriteLibrary> sprites =
-        std::async(kSpritePolicy, [] { return backend::SpriteLibrary(); });
     if (!window_.Open(wc)) {
         if (error) *error = std::string("the window does not open: ") + SDL_GetError();
         return false;
     }
-    renderer_ = std::make_unique<backend::Renderer>(sprites.get());
+    // The interface's sprites are placed now and painted as they are first drawn: the first
+    // screen needs a few of them, and the rest are painted on a worker after it (see Frame).
+    renderer_ = std::make_unique<backend::Renderer>(backend::SpriteLibrary::Placed());
     if (!renderer_->Ok()) {
         if (error) *error = "the renderer's shaders do not build on this GL";
         renderer_.reset();
@@ -328,6 +321,8 @@ void GameWindow::Frame(bool forced) {
     // The clips are made from the second frame on: nothing on the first screen needs them, and
     // their memory stays out of the start's peak.
     if (presented_ >= 1 && config_.audio && !audioOpened_) audio_.PrepareClips();
+    // Likewise the sprites the first screen did not draw.
+    if (presented_ >= 1) renderer_->PrepareSprites();
     const backend::WindowEvents& ev = window_.PollEvents();
     if (ev.quitRequested) quit_ = true;
     bool wasBackground = background_;
