@@ -557,12 +557,11 @@ void AutoplayBot::Play() {
         iron::Input::SetAxis("Vertical", 1);
         return;
     }
-    // In deep water there is no fighting: swim on for the goal (the swimming panel has a stick
-    // of its own, so the hidden walking stick does not mean a bow stand here).
+    // The bow stand hides the stick: the view is all there is to steer. (In the water the
+    // swimming panel's own stick stands in for it.)
+    iron::Object* stick = Hud("joystickButton");
     auto* swim = player->GetComponent<SwimAction>();
     bool swimming = swim && swim->isSwimming;
-    // The bow stand hides the stick: the view is all there is to steer.
-    iron::Object* stick = Hud("joystickButton");
     if (stick && !Shown(stick) && !mounted && !swimming) {
         Aim(player);
         return;
