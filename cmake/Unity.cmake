@@ -74,5 +74,9 @@ function(ironmane_unity_by_folder)
       set_source_files_properties("${_s}" DIRECTORY "${_dir}" PROPERTIES UNITY_GROUP ${_group})
     endforeach()
     set_target_properties(${_t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes every file a unit includes for a header, and a class of a .cpp file with a member
+    # or base from its anonymous namespace (a test fixture, the renderer's GPU state) for a type
+    # that could be defined twice. In a unit that cannot happen; file by file the warning stays.
+    target_compile_options(${_t} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endforeach()
 endfunction()
