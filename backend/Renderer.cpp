@@ -442,6 +442,8 @@ QualitySettings SettingsFor(int quality) {
 }  // namespace
 
 constexpr size_t kUploadsPerFrame = 12;
+// How far the shadow map's box moves at a time, in its own texels (see Render).
+constexpr float kShadowSnapTexels = 32.0f;
 
 // Pictures painted off the main thread. The worker holds this by a shared pointer, so a renderer
 // that goes away first leaves it nothing dangling.
@@ -808,24 +810,35 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
         dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : glm::vec3(0, -1, 0);
         glm::vec3 focus = camPos + camForward * (q.shadowRadius * 0.6f);
         glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        float depth = q.shadowRadius * 4.0f;
         glm::mat4 lightView = glm::lookAt(glm::vec3(0), dir, up);
-        // Snap the focus to whole shadow texels so shadow edges do not crawl as the camera moves.
+        // The light's box follows the focus in steps of whole texels, so shadow edges do not
+        // crawl as the camera moves, and of many texels at once, so a still scene keeps its map
+        // while the camera moves within a step. The box is wider by that step to make up for it.
+        const float radius = q.shadowRadius / (1.0f - kShadowSnapTexels / float(q.shadowMapSize));
+        const float texel = 2.0f * radius / float(q.shadowMapSize);
+        const float step = kShadowSnapTexels * texel;
+        const float depth = q.shadowRadius * 4.0f + step;
         glm::vec3 f = glm::vec3(lightView * glm::vec4(focus, 1));
-        float texel = 2.0f * q.shadowRadius / float(q.shadowMapSize);
-        f.x = std::floor(f.x / texel) * texel;
-        f.y = std::floor(f.y / texel) * texel;
-        glm::mat4 lightProj =
-            glm::ortho(f.x - q.shadowRadius, f.x + q.shadowRadius, f.y - q.shadowRadius,
-                       f.y + q.shadowRadius, -f.z - depth, -f.z + depth);
+        f = (glm::floor(f / step) + 0.5f) * step;
+        glm::mat4 lightProj = glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius,
+                                         -f.z - depth, -f.z + depth);
         lightViewProj = lightProj * lightView;
         // Casters outside the light's box cannot shade anything we draw.
         auto lightPlanes = FrustumPlanes(lightViewProj);
         std::erase_if(casters, [&](const Item& i) {
             return !SphereVisible(lightPlanes, i.centre, i.radius);
         });
+        // Sorted by mesh so each mesh is one instanced call; stable, so a scene that keeps its
+        // order keeps its casters' order and the map can be compared with the last one.
+        std::stable_sort(casters.begin(), casters.end(),
+                         [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
         stats_.shadowCasters = int(casters.size());
-        ShadowPass(casters, lightViewProj, q.shadowMapSize);
+        // Half a texel: a move smaller than that changes at most single texels along an edge.
+        if (warming_ || !cacheShadows_ ||
+            !ShadowMapShows(casters, lightViewProj, q.shadowMapSize, texel * 0.5f)) {
+            ShadowPass(casters, lightViewProj, q.shadowMapSize);
+            stats_.shadowMapsDrawn = 1;
+        }
         glViewport(0, 0, width_, height_);
     }
 
@@ -905,7 +918,8 @@ bool Renderer::LinkShadowProgram() {
     return true;
 }
 
-void Renderer::ShadowPass(std::vector<Item>& casters, const glm::mat4& lightViewProj, int mapSize) {
+void Renderer::ShadowPass(const std::vector<Item>& casters, const glm::mat4& lightViewProj,
+                          int mapSize) {
     Gpu& g = *gpu_;
     if (g.shadowSize != mapSize) {
         // A new map rather than a resized one: Mesa keeps the old storage of a texture that is
@@ -942,15 +956,20 @@ void Renderer::ShadowPass(std::vector<Item>& casters, const glm::mat4& lightView
     glUseProgram(g.depthProgram);
     glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
 
-    // Sorted by mesh so each mesh is one instanced call.
-    std::vector<Item>& sorted = casters;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+    const std::vector<Item>& sorted = casters;
+    DrawnShadow& drawn = shadowDrawn_;
+    drawn.valid = true;
+    drawn.mapSize = mapSize;
+    drawn.lightViewProj = lightViewProj;
+    drawn.casters.clear();
     g.instances.clear();
     for (const Item& i : sorted) {
         Instance inst{};
         std::copy_n(glm::value_ptr(i.draw->model), 16, inst.model);
         g.instances.push_back(inst);
+        const HeightField* t = i.draw->terrain.get();
+        drawn.casters.push_back({i.mesh, t ? t->id : 0u, t ? t->revision : 0u, i.draw->model,
+                                 glm::length(i.mesh->centre) + i.mesh->radius});
     }
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instances.size() * sizeof(Instance)),
@@ -969,6 +988,32 @@ void Renderer::ShadowPass(std::vector<Item>& casters, const glm::mat4& lightView
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::ShadowMapShows(const std::vector<Item>& casters, const glm::mat4& lightViewProj,
+                              int mapSize, float tolerance) const {
+    const DrawnShadow& drawn = shadowDrawn_;
+    if (!drawn.valid || drawn.mapSize != mapSize || drawn.lightViewProj != lightViewProj ||
+        drawn.casters.size() != casters.size() || gpu_->shadowSize != mapSize)
+        return false;
+    for (size_t k = 0; k < casters.size(); ++k) {
+        const DrawnCaster& was = drawn.casters[k];
+        const MeshDraw& now = *casters[k].draw;
+        const HeightField* t = now.terrain.get();
+        if (was.mesh != casters[k].mesh || was.terrain != (t ? t->id : 0u) ||
+            was.revision != (t ? t->revision : 0u))
+            return false;
+        // The farthest any point of the mesh moved: the origin's move, plus the change of the
+        // axes over the mesh's reach (Cauchy-Schwarz on the 3x3 part).
+        glm::vec3 moved = glm::vec3(now.model[3] - was.model[3]);
+        float axes = 0;
+        for (int c = 0; c < 3; ++c) {
+            glm::vec3 d = glm::vec3(now.model[c] - was.model[c]);
+            axes += glm::dot(d, d);
+        }
+        if (glm::length(moved) + std::sqrt(axes) * was.extent > tolerance) return false;
+    }
+    return true;
 }
 
 void Renderer::MeshPass(const std::vector<Item>& items) {

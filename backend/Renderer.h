@@ -28,6 +28,8 @@ struct RenderStats {
     int textureBinds = 0;
     int uiQuads = 0;
     int shadowCasters = 0;
+    // 1 when this frame drew the shadow map, 0 when it kept the one drawn before.
+    int shadowMapsDrawn = 0;
 };
 
 class Renderer {
@@ -68,13 +70,22 @@ class Renderer {
     // (or past it). Call before Render in the same frame: Render's clear removes every trace.
     bool Prewarm(int quality, int step);
 
+    // The shadow map is drawn again only when what it shows changed: its box (which follows the
+    // camera in steps, not every texel), its size, or the casters in it (one moved by half a
+    // texel or more, came or went). Off, it is drawn every frame; the picture is the same.
+    void SetShadowCaching(bool on) { cacheShadows_ = on; }
+
   private:
     struct Gpu;
     struct MeshGpu;
     struct Item;
     MeshGpu* MeshFor(const MeshDraw& draw);
     unsigned TextureFor(const std::string& name);
-    void ShadowPass(std::vector<Item>& casters, const glm::mat4& lightViewProj, int mapSize);
+    void ShadowPass(const std::vector<Item>& casters, const glm::mat4& lightViewProj, int mapSize);
+    // Whether the map drawn last shows these casters (sorted as ShadowPass wants them) closely
+    // enough: none moved by more than `tolerance` world units.
+    bool ShadowMapShows(const std::vector<Item>& casters, const glm::mat4& lightViewProj,
+                        int mapSize, float tolerance) const;
     void MeshPass(const std::vector<Item>& items);
     void UiPass(const RenderFrame& frame, int width, int height);
 
@@ -96,6 +107,20 @@ class Renderer {
     std::shared_ptr<Painter> painter_;
     std::unordered_set<std::string> preparing_;
     bool warming_ = false;
+    bool cacheShadows_ = true;
+    // What the shadow map holds: its box, its size and each caster as drawn.
+    struct DrawnCaster {
+        const void* mesh = nullptr;
+        uint32_t terrain = 0, revision = 0;
+        glm::mat4 model{1.0f};
+        float extent = 0;  // how far the mesh reaches from the model's origin, in model units
+    };
+    struct DrawnShadow {
+        bool valid = false;
+        int mapSize = 0;
+        glm::mat4 lightViewProj{1.0f};
+        std::vector<DrawnCaster> casters;
+    } shadowDrawn_;
 };
 
 }  // namespace iron::backend

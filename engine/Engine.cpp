@@ -535,7 +535,7 @@ void Engine::Destroy(Object* obj, double delay) {
 void Engine::Destroy(Component* c) {
     if (!c || c->destroyPending_) return;
     c->destroyPending_ = true;
-    componentDestroyQueue_.push_back(c);
+    componentDestroyQueue_.push_back(Ref<Component>(c));
 }
 
 void Engine::DontDestroyOnLoad(Object* obj) {
@@ -630,7 +630,9 @@ void Engine::ProcessDestroys() {
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
-        for (Component* c : comps) {
+        for (auto& ref : comps) {
+            Component* c = ref.get();
+            if (!c) continue;
             bool ownerGoing = c->object_ && c->object_->destroyPending_;
             if (!ownerGoing) DestroyComponentNow(c);
         }

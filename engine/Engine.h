@@ -206,7 +206,8 @@ class Engine {
     std::vector<std::pair<double, Ref<Object>>> delayedDestroys_;
     // Refs: a queued object can go with an ancestor destroyed before its turn.
     std::vector<Ref<Object>> destroyQueue_;
-    std::vector<Component*> componentDestroyQueue_;
+    // Held by reference: a scene's teardown can free a queued component before the queue runs.
+    std::vector<Ref<Component>> componentDestroyQueue_;
 
     std::vector<Collider*> colliders_;
     double fixedAccumulator_ = 0;

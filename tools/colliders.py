@@ -5,10 +5,12 @@ Every box or cylinder that stands in a walker's way (between ankle and head heig
 axis-aligned box collider of its size. Physics tests colliders by their axis-aligned bounds, so a
 long wall turned off the world's axes is covered by a row of short boxes instead of one big one.
 Run it again after moving anything in content/levels/village.json; `--check` fails when the
-written file is out of date. A level's own pieces (barricades, doors, stands) carry their
+written file is out of date (the CTest test `tree_colliders`). A level's own pieces (barricades, doors, stands) carry their
 colliders on themselves, since they move or switch off with the mission.
 
-    tools/colliders.py [--check]
+    tools/colliders.py [--check] [--content DIR]
+
+`--content` works on another content folder (its levels/village.json, levels/colliders/).
 """
 import json
 import math
@@ -17,8 +19,6 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-LEVELS = ROOT / "content" / "levels"
-OUT = LEVELS / "colliders"
 ANKLE, HEAD = 0.45, 1.9
 # Decoration that is part of a wall already, flat on the ground, or meant to be walked through.
 SKIP = re.compile(r"^(Door|Doors|Window|Water|Banner|Band|Road|SouthRoad|NorthRoad|EastRoad|Square|"
@@ -139,15 +139,35 @@ def render(title, source, items, group):
     return "\n".join(lines) + "\n"
 
 
-def main():
-    check = "--check" in sys.argv[1:]
+def main(argv):
+    check = "--check" in argv
+    content = ROOT / "content"
+    if "--content" in argv:
+        i = argv.index("--content")
+        if i + 1 >= len(argv):
+            print("colliders: --content needs a folder", file=sys.stderr)
+            return 2
+        content = Path(argv[i + 1])
+    levels = content / "levels"
+    out = levels / "colliders"
+    source = levels / "village.json"
+    try:
+        village = json.loads(strip_comments(source.read_text()))
+    except OSError as e:
+        print(f"colliders: cannot read {source}: {e.strerror}", file=sys.stderr)
+        return 2
+    except json.JSONDecodeError as e:
+        print(f"colliders: {source} is not valid JSON: {e}", file=sys.stderr)
+        return 2
+    if not isinstance(village, dict):
+        print(f"colliders: {source} holds no scene object", file=sys.stderr)
+        return 2
     ident = [[1, 0, 0], [0, 1, 0], [0, 0, 1]]
     jobs = []
-    village = json.loads(strip_comments((LEVELS / "village.json").read_text()))
     items = []
     for ch in village.get("children", []):
         walk(ch, ([0, 0, 0], ident), "Village", items)
-    jobs.append((OUT / "village.json", render("The village's walls, houses, trees and stands.",
+    jobs.append((out / "village.json", render("The village's walls, houses, trees and stands.",
                                                "levels/village.json", items, "VillageColliders")))
     stale = []
     for path, text in jobs:
@@ -157,10 +177,10 @@ def main():
                 path.parent.mkdir(parents=True, exist_ok=True)
                 path.write_text(text)
     if check and stale:
-        print("out of date (run tools/colliders.py):", *[str(p.relative_to(ROOT)) for p in stale])
+        print("out of date (run tools/colliders.py):", *[str(p.relative_to(content)) for p in stale])
         return 1
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -4,7 +4,8 @@
 // a minimap) built as scene objects, so every frame walks the scene and the canvas as the game
 // does. Offscreen on the software rasteriser:
 //   SDL_VIDEODRIVER=offscreen ./bench_window_loop --benchmark_repetitions=5
-// The counters give the median and the 95th percentile of single frames. BM_Bridges measures
+// The counters give the median and the 95th percentile of single frames, and the share of frames
+// that drew the shadow map. BM_Bridges measures
 // the copying from the scene alone (no drawing), to show what the loop adds to the renderer.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -183,16 +184,18 @@ void Report(benchmark::State& state, std::vector<double>& ms) {
     state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
 }
 
-void BM_WindowLoop(benchmark::State& state) {
+void WindowLoop(benchmark::State& state, bool cacheShadows) {
     real::GameWindow* w = SharedWindow();
     if (!w) {
         state.SkipWithError("no GL");
         return;
     }
+    w->Renderer().SetShadowCaching(cacheShadows);
     iron::QualitySettings::SetQualityLevel(int(state.range(0)));
     BuildLevelLikeWorld();
     for (int i = 0; i < 5; ++i) w->Frame();  // textures made, glyphs rasterised
     std::vector<double> ms;
+    int shadowMaps = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         w->Frame();
@@ -201,12 +204,22 @@ void BM_WindowLoop(benchmark::State& state) {
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count());
+        shadowMaps += w->Renderer().Stats().shadowMapsDrawn;
     }
+    if (!ms.empty()) state.counters["shadow_map_share"] = double(shadowMaps) / double(ms.size());
     Report(state, ms);
     state.counters["meshes"] = double(w->LastFrame().meshes.size());
     state.counters["widgets"] = double(w->LastFrame().ui.size());
 }
-BENCHMARK(BM_WindowLoop)->Arg(0)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+void BM_WindowLoop(benchmark::State& state) {
+    WindowLoop(state, true);
+}
+// The same with the shadow map drawn every frame, as before it was kept while nothing moved.
+void BM_WindowLoopShadowsEveryFrame(benchmark::State& state) {
+    WindowLoop(state, false);
+}
+BENCHMARK(BM_WindowLoop)->Arg(0)->Arg(2)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowLoopShadowsEveryFrame)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_Bridges(benchmark::State& state) {
     BuildLevelLikeWorld();

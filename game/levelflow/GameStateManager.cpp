@@ -91,7 +91,12 @@ void GameStateManager::Start() {
 
 void GameStateManager::Update() {
     if (useTimeLimit) TimeDown();
-    if (iron::Input::GetKeyDown(iron::Key::Back)) BackKey();
+    // A controller's B is the back key everywhere but in play, where it is the action button
+    // (pausing with the button that pulls a lever would stop every fight); Start pauses there.
+    bool paused = gamePauseScreen && gamePauseScreen->ActiveInHierarchy();
+    bool back = iron::Input::GetKeyDown(iron::Key::Back) &&
+                (paused || !iron::Input::GetKeyDown("GamepadB"));
+    if (back || iron::Input::GetKeyDown("GamepadStart")) BackKey();
 }
 
 void GameStateManager::BackKey() {

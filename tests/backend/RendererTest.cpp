@@ -422,6 +422,105 @@ TEST_F(RendererTest, ShadowsDarkenTheGroundOnlyFromTheQualityThatHasThem) {
     EXPECT_GT(R().Stats().shadowCasters, 0);
 }
 
+// The shadow map is kept while nothing it shows moved. Each frame below is drawn with the kept
+// map and again with one drawn afresh: the pictures must be the same, and the shadow must go
+// where its caster goes.
+TEST_F(RendererTest, AKeptShadowMapLooksLikeAFreshOneAndFollowsItsCasters) {
+    struct Shot {
+        glm::vec3 camera{0, 6, -6};
+        glm::vec3 box{-1.5f, 1.5f, 0};
+        bool boxThere = true;
+    };
+    auto frame = [&](const Shot& s, int quality) {
+        RenderFrame f = Blank();
+        f.quality = quality;
+        f.camera.position = s.camera;
+        f.camera.rotation =
+            glm::quatLookAtLH(glm::normalize(glm::vec3(0, -1, 1)), glm::vec3(0, 1, 0));
+        f.light.direction = {0.6f, -1, 0.3f};
+        MeshDraw ground;
+        ground.primitive = Primitive::Plane;
+        ground.material.color = {0.7f, 0.7f, 0.7f, 1};
+        MeshDraw post;  // stays put, so there is always a shadow the map must keep
+        post.primitive = Primitive::Cylinder;
+        post.model = glm::translate(glm::mat4(1), {2.5f, 1, 2});
+        f.meshes = {ground, post};
+        if (s.boxThere) {
+            MeshDraw box;
+            box.primitive = Primitive::Box;
+            box.model = glm::translate(glm::mat4(1), s.box);
+            f.meshes.push_back(box);
+        }
+        return f;
+    };
+    // Where the shadows are: pixels much darker than without shadows.
+    struct Shade {
+        int count = 0;
+        double meanX = 0;
+    };
+    auto shade = [&](const Image& shadowed, const Shot& s) {
+        Image flat = test::RenderAndRead(frame(s, 2), W, H);
+        Shade out;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (Luma(PixelAt(shadowed, x, y)) < Luma(PixelAt(flat, x, y)) - 40) {
+                    ++out.count;
+                    out.meanX += x;
+                }
+        if (out.count) out.meanX /= out.count;
+        return out;
+    };
+    // Draws the shot with caching on, then again with a fresh map; returns the first picture and
+    // whether it drew the map. A map kept over a move below its tolerance may differ from a
+    // fresh one in single texels along an edge, hence `allowed` pixels.
+    auto drawBoth = [&](const Shot& s, bool& drewMap, int allowed = 0) {
+        R().SetShadowCaching(true);
+        Image kept = test::RenderAndRead(frame(s, 3), W, H);
+        drewMap = R().Stats().shadowMapsDrawn == 1;
+        R().SetShadowCaching(false);
+        Image fresh = test::RenderAndRead(frame(s, 3), W, H);
+        R().SetShadowCaching(true);
+        int differ = 0;
+        for (size_t i = 0; i < kept.rgba.size(); ++i) differ += kept.rgba[i] != fresh.rgba[i];
+        EXPECT_LE(differ, allowed) << "the kept map draws what a fresh one draws";
+        return kept;
+    };
+
+    Shot start;
+    bool drew = false;
+    Image first = drawBoth(start, drew);
+    Shade before = shade(first, start);
+    ASSERT_GT(before.count, 300) << "the box and the post cast shadows";
+
+    struct Case {
+        const char* what;
+        Shot shot;
+        bool drawsMap;
+        int allowed;
+    } cases[] = {
+        {"nothing moved", start, false, 0},
+        {"the camera moved a little", {{0.05f, 6, -6}, start.box}, false, 0},
+        {"the box moved by far less than a texel", {start.camera, start.box + 1e-4f}, false, 12},
+        {"the box moved", {start.camera, {1.0f, 1.5f, 0}}, true, 0},
+        {"the box is gone", {start.camera, start.box, false}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawBoth(start, drew);  // the map shows the start again
+        Image kept = drawBoth(c.shot, drew, c.allowed);
+        EXPECT_EQ(drew, c.drawsMap);
+        Shade now = shade(kept, c.shot);
+        if (!c.shot.boxThere) {
+            EXPECT_LT(now.count, before.count * 2 / 3) << "the box's shadow went with it";
+            EXPECT_GT(now.count, 100) << "the post's stayed";
+        } else if (c.shot.box.x > start.box.x + 1) {
+            EXPECT_GT(now.meanX, before.meanX + 10) << "the shadow followed the box";
+        } else {
+            EXPECT_NEAR(now.count, before.count, before.count / 20);
+        }
+    }
+}
+
 TEST_F(RendererTest, SameLookingDrawsShareABatchAndMirroredOnesStillShow) {
     RenderFrame f = Blank();
     f.camera.position = {0, 0, -30};

@@ -42,6 +42,33 @@ class SceneProbe : public iron::Component {
     void OnDestroy() override { journal.push_back(tag + ":OnDestroy"); }
 };
 
+// On its destruction, destroys an object and a component that live under another root, the
+// way a minimap marker takes its icon off the canvas.
+class RemoteDestroyer : public iron::Component {
+  public:
+    std::string path;
+    iron::Ref<Object> target;
+    static inline int reached = 0;
+    void Start() override { target = iron::Engine::Get().FindPath(path); }
+    void OnDestroy() override {
+        if (!target) return;
+        ++reached;
+        auto& e = iron::Engine::Get();
+        if (!target->Components().empty()) e.Destroy(target->Components().front().get());
+        e.Destroy(target.get());
+    }
+};
+
+void RegisterProbes() {
+    static bool registered = false;
+    if (registered) return;
+    iron::Registry::Get().Class<SceneProbe>("SceneProbe").Field("tag", &SceneProbe::tag);
+    iron::Registry::Get()
+        .Class<RemoteDestroyer>("RemoteDestroyer")
+        .Field("path", &RemoteDestroyer::path);
+    registered = true;
+}
+
 }  // namespace
 
 TEST_F(EngineTest, ACallScheduledAtNoDelayByARunningCallWaitsForTheNextFrame) {
@@ -74,11 +101,7 @@ TEST_F(EngineTest, DestroyingATreeDisablesEveryObjectBeforeDestroyingAny) {
 
 TEST_F(EngineTest, ASceneLoadTearsTheOldSceneDownBeforeTheNewOneWakes) {
     // Otherwise the new scene's singletons would be overwritten by the old ones' teardown.
-    static bool registered = false;
-    if (!registered) {
-        iron::Registry::Get().Class<SceneProbe>("SceneProbe").Field("tag", &SceneProbe::tag);
-        registered = true;
-    }
+    RegisterProbes();
     TempContent c({{"build.json", R"({"scenes": ["Old", "New"]})"},
                    {"scenes/Old.json", R"({"name": "Old", "objects": [{"name": "A",
                        "components": [{"class": "SceneProbe", "tag": "old"}]}]})"},
@@ -90,6 +113,34 @@ TEST_F(EngineTest, ASceneLoadTearsTheOldSceneDownBeforeTheNewOneWakes) {
     ASSERT_TRUE(Engine::Get().LoadScene("New"));
     Frames(2);
     EXPECT_EQ(SceneProbe::journal, (std::vector<std::string>{"old:OnDestroy", "new:Awake"}));
+}
+
+TEST_F(EngineTest, ATornDownSceneLeavesNothingQueuedForTheNextFrame) {
+    // The first root's teardown queues the destruction of things under a later root, which the
+    // same teardown then frees; the next frame must not reach them.
+    RegisterProbes();
+    for (const char* order : {"destroyer first", "destroyer last"}) {
+        SCOPED_TRACE(order);
+        std::string destroyer =
+            R"({"name": "Marker", "components": [{"class": "RemoteDestroyer", "path": "Canvas/Icon"}]})";
+        std::string canvas =
+            R"({"name": "Canvas", "children": [{"name": "Icon", "components": [{"class": "SceneProbe", "tag": "icon"}]}]})";
+        std::string objects = std::string(order) == "destroyer first" ? destroyer + "," + canvas
+                                                                      : canvas + "," + destroyer;
+        TempContent c({{"build.json", R"({"scenes": ["Old", "New"]})"},
+                       {"scenes/Old.json", R"({"name": "Old", "objects": [)" + objects + "]}"},
+                       {"scenes/New.json", R"({"name": "New", "objects": [{"name": "B"}]})"}});
+        ASSERT_EQ(c.Install(), "");
+        ASSERT_EQ(Engine::Get().LoadSceneNow("Old"), "");
+        Frames(1);
+        RemoteDestroyer::reached = 0;
+        ASSERT_TRUE(Engine::Get().LoadScene("New"));
+        Frames(3);  // under the address sanitizer, a dangling queue entry aborts here
+        EXPECT_EQ(RemoteDestroyer::reached, std::string(order) == "destroyer first" ? 1 : 0)
+            << "the icon is already gone when a later marker is torn down";
+        EXPECT_NE(Engine::Get().FindPath("B"), nullptr);
+        EXPECT_EQ(Engine::Get().FindPath("Canvas/Icon"), nullptr);
+    }
 }
 
 TEST_F(EngineTest, TwoOverlappingTriggerVolumesDoNotEnterEachOther) {

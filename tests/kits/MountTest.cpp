@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "KitTestSupport.h"
+#include "engine/Physics.h"
 #include "engine/Registry.h"
 #include "kits/character/Health.h"
 #include "kits/character/ThirdPersonCamera.h"
@@ -144,4 +145,52 @@ TEST_F(MountTest, ARiderWhoDiesFallsOffAndTheHorseSaysSo) {
     Input::SetAxis("Vertical", 1);
     Seconds(0.5);
     EXPECT_NEAR(horseObject->Position().z, 0.0f, 1e-4f) << "a riderless horse stays put";
+}
+
+// The riders of the game carry a body of their own (the templates' capsule). Seated on the
+// horse, that body overlaps the horse's, and a horse that shoved itself out of it every frame
+// ran three times its speed at 30 frames a second and more at 60.
+TEST_F(MountTest, ARiderWithABodyRidesAtTheHorsesSpeedAtAnyFrameStep) {
+    struct Case {
+        const char* what;
+        double step;
+        float wallAt;  // z of a wall across the way; 0: open ground
+    } cases[] = {
+        {"60 frames a second", 1.0 / 60.0, 0},
+        {"30 frames a second", 1.0 / 30.0, 0},
+        {"10 frames a second", 0.1, 0},
+        {"into a wall, 60 frames a second", 1.0 / 60.0, 12},
+        {"into a wall, 10 frames a second", 0.1, 12},
+    };
+    const double seconds = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto* capsule = player->AddComponent<iron::CapsuleCollider>();
+        capsule->radius = 0.35f;
+        capsule->height = 1.8f;
+        capsule->center = {0, 0.9f, 0};
+        if (c.wallAt > 0) {
+            iron::Object* wall = Make("Wall", {2, 0, c.wallAt});
+            wall->AddComponent<iron::BoxCollider>()->size = {20, 4, 1};
+        }
+        ASSERT_TRUE(horse->Mount());
+        float start = horseObject->Position().z;
+        Input::SetAxis("Vertical", 1);
+        for (int i = 0; i < static_cast<int>(seconds / c.step + 0.5); ++i)
+            iron::Engine::Get().RunFrame(c.step);
+        Input::SetAxis("Vertical", 0);
+        float travelled = horseObject->Position().z - start;
+        if (c.wallAt > 0) {
+            // The wall's near face is at wallAt - 0.5; the horse's body stops 0.6 short of it.
+            EXPECT_NEAR(horseObject->Position().z, c.wallAt - 0.5f - 0.6f, 0.05f)
+                << "stops at the wall";
+        } else {
+            EXPECT_NEAR(travelled, horse->moveSpeed * seconds, horse->moveSpeed * seconds * 0.03)
+                << "covers moveSpeed x time";
+        }
+        EXPECT_NEAR(horseObject->Position().x, 2.0f, 1e-3f) << "straight on";
+        EXPECT_VEC3_NEAR(player->Position(), horseObject->Position() + horse->seatOffset, 1e-4f);
+    }
 }

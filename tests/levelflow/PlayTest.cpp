@@ -165,6 +165,25 @@ TEST_F(LevelFlowTest, TheBackKeyPausesPlayAndResumesFromThePauseScreen) {
     EXPECT_TRUE(Active("Canvas/Failed"));
 }
 
+TEST_F(LevelFlowTest, AControllersBActsInPlayWhileStartPausesAndBResumes) {
+    auto& gsm = StartLevel(3);
+    gsm.OkButton();
+    Frames(1);
+    auto press = [](bool withBackKey, const char* button) {
+        if (withBackKey) iron::Input::PressKey(iron::Key::Back);  // the window's B is also back
+        iron::Input::PressKey(std::string(button));
+        Frames(1);
+    };
+    press(true, "GamepadB");
+    EXPECT_FALSE(Active("Canvas/Pause")) << "B is the action button in play";
+    EXPECT_TRUE(GameStateManager::isGameRunning);
+    press(false, "GamepadStart");
+    EXPECT_TRUE(Active("Canvas/Pause"));
+    press(true, "GamepadB");
+    EXPECT_FALSE(Active("Canvas/Pause")) << "on the pause screen B is back, which resumes";
+    EXPECT_TRUE(GameStateManager::isGameRunning);
+}
+
 TEST_F(LevelFlowTest, ANewerMessageReplacesTheOlderForItsOwnTime) {
     auto& gsm = StartLevel(0);
     gsm.OkButton();
