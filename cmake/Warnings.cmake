@@ -28,6 +28,9 @@ if(IRONMANE_SANITIZE)
   # pointers, which a position-independent program relocates at every start, a tenth of a second
   # for each of the hundreds of test processes. The release build stays position-independent.
   target_link_options(ironmane_options INTERFACE -no-pie)
+  # The runtime's defaults for every sanitized program, tests and game alike.
+  target_sources(ironmane_options INTERFACE
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_SOURCE_DIR}/cmake/SanitizerDefaults.cpp>")
 endif()
 # lld (scripts/deps.sh installs it) links a test program holding the whole game in about a
 # third of GNU ld's time; without it the default linker does the same job.
