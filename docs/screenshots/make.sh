@@ -71,11 +71,16 @@ screenshot $here/play_horse.png
 touch up 1 150 465
 EOT
 
-# Swimming: east from the bank into the river.
+# Swimming: east from the bank into the river. The swimming panel's stick takes over from the
+# walking one at the water's edge, so the thumb is put down again there.
 shoot 10 << EOT
 touch down 1 170 550
 touch move 1 170 470
-wait 6.5
+wait 5.5
+touch up 1 170 470
+touch down 1 170 550
+touch move 1 170 470
+wait 3
 screenshot $here/play_swim.png
 touch up 1 170 470
 EOT

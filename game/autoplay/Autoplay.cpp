@@ -563,9 +563,12 @@ void AutoplayBot::Play() {
         iron::Input::SetAxis("Vertical", 1);
         return;
     }
-    // The bow stand hides the stick: the view is all there is to steer.
+    // The bow stand hides the stick: the view is all there is to steer. (In the water the
+    // swimming panel's own stick stands in for it.)
     iron::Object* stick = Hud("joystickButton");
-    if (stick && !Shown(stick) && !mounted) {
+    auto* swim = player->GetComponent<SwimAction>();
+    bool swimming = swim && swim->isSwimming;
+    if (stick && !Shown(stick) && !mounted && !swimming) {
         Aim(player);
         return;
     }
