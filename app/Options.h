@@ -23,8 +23,13 @@ struct Options {
 Options ParseOptions(int argc, char** argv, int& exitCode);
 
 // Prepares a run: classes, store, content, hooks, first scene. Returns "" or the reason it
-// cannot start.
-std::string StartGame(const Options& o);
+// cannot start. With checkAllContent false, only what the first scene needs is checked before
+// it starts (building it checks it in full); CheckMoreContent checks the rest, later.
+std::string StartGame(const Options& o, bool checkAllContent = true);
+// Checks one more template, data asset or scene that StartGame left unchecked and logs what is
+// wrong with it (a broken scene is also refused when it is loaded, and the one on screen
+// stays). False once everything is checked.
+bool CheckMoreContent();
 
 int RunHeadless(const Options& o);
 // The bot plays the levels of --autoplay, one JSON line each; 0 only when every one completed.

@@ -16,7 +16,7 @@
 
 namespace ironmane {
 
-std::string StartGame(const Options& o) {
+std::string StartGame(const Options& o, bool checkAllContent) {
     iron::Log::SetEcho(o.verbose);
     iron::Registrar::RunAll();
     iron::Random::Seed(o.seed);
@@ -39,7 +39,10 @@ std::string StartGame(const Options& o) {
     auto content = std::make_shared<iron::ContentLibrary>(o.contentDir);
     if (auto err = content->Load(); !err.empty()) return "content: " + err;
     // Everything is checked before anything runs: the game never starts on half-loaded content.
-    if (auto err = content->ValidateAll(); !err.empty()) return "content: " + err;
+    // A game in a window checks its first scene now (by building it) and the rest once the
+    // first frame is up: the player waits for one scene's checks, not for every level's.
+    if (checkAllContent)
+        if (auto err = content->ValidateAll(); !err.empty()) return "content: " + err;
     if (content->BuildOrder().empty()) return "content: build.json lists no scene";
     iron::Engine::Get().SetContent(content);
 
@@ -66,6 +69,18 @@ std::string StartGame(const Options& o) {
     auto err = iron::Engine::Get().LoadSceneNow(content->BuildOrder().front());
     if (!err.empty()) return "content: " + err;
     return "";
+}
+
+bool CheckMoreContent() {
+    iron::ContentLibrary* content = iron::Engine::Get().Content();
+    if (!content) return false;
+    std::string error;
+    if (!content->ValidateNext(error)) return false;
+    if (!error.empty()) {
+        iron::Log::Write("content: " + error);
+        std::fprintf(stderr, "ironmane: content: %s\n", error.c_str());
+    }
+    return true;
 }
 
 int RunConsoleLines(std::istream& in, bool interactive) {

@@ -43,7 +43,7 @@ int RunWindowed(const Options& o) {
     config.openUrls = o.script.empty() && !o.console;
     std::string startError;
     std::thread starter([&o, &startError] {
-        startError = StartGame(o);
+        startError = StartGame(o, /*checkAllContent=*/false);
         // The fonts load on first use; here they load while the renderer builds.
         iron::backend::MeasureText("Ironmane", 28.0f, 0.0f, false);
         iron::backend::MeasureText("Ironmane", 28.0f, 0.0f, true);
@@ -87,10 +87,12 @@ int RunWindowed(const Options& o) {
 
     bool failed = false;
     long frames = 0;
+    bool checking = true;  // what the first scene did not need, one piece a frame
     while (!window.ShouldQuit()) {
         window.Frame();
         ++frames;
         if (!driven && o.frames >= 0 && frames >= o.frames) break;
+        if (checking) checking = CheckMoreContent();
         if (!driven) continue;
         std::string line;
         while (!console.QuitRequested() && !window.ShouldQuit() && lines.Next(line)) {

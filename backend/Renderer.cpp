@@ -448,6 +448,9 @@ constexpr float kShadowSnapTexels = 32.0f;
 // Pictures painted off the main thread. The worker holds this by a shared pointer, so a renderer
 // that goes away first leaves it nothing dangling.
 struct Renderer::Painter {
+    using PaintFn = std::optional<Image> (*)(const std::string&);
+    explicit Painter(PaintFn fn) : paint(fn) {}
+    const PaintFn paint;
     std::mutex m;
     std::condition_variable painted;
     std::deque<std::string> todo;
@@ -462,7 +465,7 @@ struct Renderer::Painter {
             p.painting = std::move(p.todo.front());
             p.todo.pop_front();
             lock.unlock();
-            std::optional<Image> img = TextureLibrary::Generate(p.painting);
+            std::optional<Image> img = p.paint(p.painting);
             lock.lock();
             p.done.emplace_back(std::move(p.painting), std::move(img));
             p.painting.clear();
@@ -470,14 +473,76 @@ struct Renderer::Painter {
         }
         p.running = false;
     }
+
+    // Queues names and starts the worker if it is idle.
+    void Queue(const std::shared_ptr<Painter>& self, std::vector<std::string> names) {
+        if (names.empty()) return;
+        bool start = false;
+        {
+            std::lock_guard lock(m);
+            for (std::string& n : names) todo.push_back(std::move(n));
+            start = !running;
+            running = true;
+        }
+        if (start) RunInBackground([self] { Run(self); });
+    }
+
+    // A picture wanted now: one still queued leaves the queue (the caller paints it, rather than
+    // wait for those before it), one being painted is waited for (it is nearly done), one painted
+    // is taken. Nothing when the caller must paint it, or when its name is bad.
+    std::optional<Image> Claim(const std::string& name) {
+        std::unique_lock lock(m);
+        auto queued = std::find(todo.begin(), todo.end(), name);
+        if (queued != todo.end()) {
+            todo.erase(queued);
+            return std::nullopt;
+        }
+        painted.wait(lock, [&] { return painting != name; });
+        auto ready =
+            std::find_if(done.begin(), done.end(), [&](const auto& d) { return d.first == name; });
+        if (ready == done.end()) return std::nullopt;
+        if (!ready->second) {
+            done.erase(ready);
+            return std::nullopt;
+        }
+        Image img = std::move(*ready->second);
+        done.erase(ready);
+        return img;
+    }
+
+    // Up to limit painted pictures.
+    std::vector<std::pair<std::string, std::optional<Image>>> TakeDone(size_t limit) {
+        std::lock_guard lock(m);
+        size_t n = std::min(limit, done.size());
+        std::vector<std::pair<std::string, std::optional<Image>>> out(
+            std::make_move_iterator(done.begin()),
+            std::make_move_iterator(done.begin() + std::ptrdiff_t(n)));
+        done.erase(done.begin(), done.begin() + std::ptrdiff_t(n));
+        return out;
+    }
 };
+
+namespace {
+
+std::optional<Image> PaintTexture(const std::string& name) {
+    return TextureLibrary::Generate(name);
+}
+
+std::optional<Image> PaintSprite(const std::string& name) {
+    Image img = SpriteLibrary::Paint(name);
+    if (img.Empty()) return std::nullopt;
+    return img;
+}
+
+}  // namespace
 
 Renderer::Renderer() : Renderer(SpriteLibrary()) {}
 
 Renderer::Renderer(SpriteLibrary sprites)
     : gpu_(std::make_unique<Gpu>()),
       sprites_(std::move(sprites)),
-      painter_(std::make_shared<Painter>()) {
+      painter_(std::make_shared<Painter>(PaintTexture)),
+      spritePainter_(std::make_shared<Painter>(PaintSprite)) {
     Gpu& g = *gpu_;
     // The shadow program is linked on the first frame that casts shadows: the lower quality
     // levels, where most players stay, never need it.
@@ -518,7 +583,34 @@ Renderer::Renderer(SpriteLibrary sprites)
     std::fill(white.rgba.begin(), white.rgba.end(), uint8_t(255));
     g.white = MakeTexture(white, false, true);
     // Uploaded, the atlas lives in the driver; a second copy here would only cost memory.
-    g.spriteAtlas = MakeTexture(sprites_.TakeAtlas(), false, false);
+    Image atlas = sprites_.TakeAtlas();
+    if (!atlas.Empty()) {
+        g.spriteAtlas = MakeTexture(atlas, false, false);
+    } else {
+        // Sprites placed but not painted: an atlas of transparent white (as the canvas starts),
+        // each sprite painted into it when first drawn, or by PrepareSprites' worker.
+        glGenTextures(1, &g.spriteAtlas);
+        glBindTexture(GL_TEXTURE_2D, g.spriteAtlas);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprites_.AtlasSize(), sprites_.AtlasSize(), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.spriteAtlas,
+                               0);
+        glViewport(0, 0, sprites_.AtlasSize(), sprites_.AtlasSize());
+        glClearColor(1, 1, 1, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        for (const std::string& name : SpriteLibrary::Names()) spritesMissing_.insert(name);
+        // Every plain rect draws from it.
+        EnsureSprite("white");
+    }
 
     glGenTextures(1, &g.glyphAtlas);
     glBindTexture(GL_TEXTURE_2D, g.glyphAtlas);
@@ -624,27 +716,34 @@ unsigned Renderer::TextureFor(const std::string& name) {
     if (name.empty()) return gpu_->white;
     auto it = gpu_->textures.find(name);
     if (it != gpu_->textures.end()) return it->second;
+    // Asked for before the worker got to it: painted here rather than wait for the queue.
     std::optional<Image> painted;
-    if (preparing_.count(name)) {
-        // Asked for before the worker got to it: paint it here rather than wait for the queue;
-        // one the worker is on already is nearly done.
-        Painter& p = *painter_;
-        std::unique_lock lock(p.m);
-        auto queued = std::find(p.todo.begin(), p.todo.end(), name);
-        if (queued != p.todo.end()) {
-            p.todo.erase(queued);
-        } else {
-            p.painted.wait(lock, [&] { return p.painting != name; });
-            auto ready = std::find_if(p.done.begin(), p.done.end(),
-                                      [&](const auto& d) { return d.first == name; });
-            if (ready != p.done.end()) {
-                painted = std::move(ready->second);
-                p.done.erase(ready);
-            }
-        }
-    }
+    if (preparing_.count(name)) painted = painter_->Claim(name);
     UploadTexture(name, std::move(painted));
     return gpu_->textures.at(name);
+}
+
+void Renderer::EnsureSprite(const std::string& name) {
+    if (!spritesMissing_.count(name)) return;
+    std::optional<Image> painted = spritePainter_->Claim(name);
+    UploadSprite(name, painted ? std::move(*painted) : SpriteLibrary::Paint(name));
+}
+
+void Renderer::UploadSprite(const std::string& name, const Image& img) {
+    if (!spritesMissing_.erase(name)) return;
+    const SpriteInfo* s = sprites_.Find(name);
+    if (!s || img.width != s->width || img.height != s->height) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gpu_->spriteAtlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, s->x, s->y, s->width, s->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    img.rgba.data());
+}
+
+void Renderer::PrepareSprites() {
+    if (spritesMissing_.empty() || spritesQueued_) return;
+    spritesQueued_ = true;
+    spritePainter_->Queue(spritePainter_, {spritesMissing_.begin(), spritesMissing_.end()});
 }
 
 void Renderer::UploadTexture(const std::string& name, std::optional<Image> painted) {
@@ -657,17 +756,12 @@ void Renderer::UploadTexture(const std::string& name, std::optional<Image> paint
 }
 
 void Renderer::UploadPainted(size_t limit) {
-    if (preparing_.empty()) return;
-    std::vector<std::pair<std::string, std::optional<Image>>> ready;
-    {
-        std::lock_guard lock(painter_->m);
-        auto& done = painter_->done;
-        size_t n = std::min(limit, done.size());
-        ready.assign(std::make_move_iterator(done.begin()),
-                     std::make_move_iterator(done.begin() + std::ptrdiff_t(n)));
-        done.erase(done.begin(), done.begin() + std::ptrdiff_t(n));
-    }
-    for (auto& [name, img] : ready) UploadTexture(name, std::move(img));
+    if (!preparing_.empty())
+        for (auto& [name, img] : painter_->TakeDone(limit)) UploadTexture(name, std::move(img));
+    // Sprites are small: every one painted so far goes up.
+    if (spritesQueued_ && !spritesMissing_.empty())
+        for (auto& [name, img] : spritePainter_->TakeDone(SIZE_MAX))
+            if (img) UploadSprite(name, *img);
 }
 
 void Renderer::PrepareTextures(const std::vector<std::string>& names) {
@@ -676,15 +770,7 @@ void Renderer::PrepareTextures(const std::vector<std::string>& names) {
         if (n.empty() || gpu_->textures.count(n) || !preparing_.insert(n).second) continue;
         fresh.push_back(n);
     }
-    if (fresh.empty()) return;
-    bool start = false;
-    {
-        std::lock_guard lock(painter_->m);
-        for (std::string& n : fresh) painter_->todo.push_back(std::move(n));
-        start = !painter_->running;
-        painter_->running = true;
-    }
-    if (start) RunInBackground([p = painter_] { Painter::Run(p); });
+    painter_->Queue(painter_, std::move(fresh));
 }
 
 bool Renderer::Prewarm(int quality, int step) {
@@ -1200,6 +1286,7 @@ void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
                 continue;
             }
             const SpriteInfo* s = sprites_.Find(w.sprite);
+            if (s) EnsureSprite(w.sprite);
             if (!s) {
                 // Unknown sprite: the plain rect keeps the layout visible; say it once.
                 static std::unordered_map<std::string, bool> told;

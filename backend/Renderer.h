@@ -61,6 +61,12 @@ class Renderer {
     // uploaded a few at a time by the next frames, so the scene's first frame makes none. A
     // name drawn before its picture is ready is painted at once, as without this.
     void PrepareTextures(const std::vector<std::string>& names);
+    // Paints the sprites not drawn yet on a worker; the next frames upload them. A renderer made
+    // with placed but unpainted sprites (SpriteLibrary::Placed) paints each on its first draw;
+    // this is for the frames after the first, so later screens find theirs ready.
+    void PrepareSprites();
+    // Sprites not in the atlas yet.
+    size_t SpritesMissing() const { return spritesMissing_.size(); }
     // Names asked for by PrepareTextures and not uploaded yet.
     size_t TexturesPreparing() const { return preparing_.size(); }
     // Draws a few hidden objects of one kind the mesh pass knows (step 0, 1, ...: the shadow
@@ -96,6 +102,9 @@ class Renderer {
     // Uploads up to `limit` pictures the worker has painted.
     void UploadPainted(size_t limit);
     void UploadTexture(const std::string& name, std::optional<Image> painted);
+    // Paints (or takes from the worker) and uploads a sprite not in the atlas yet.
+    void EnsureSprite(const std::string& name);
+    void UploadSprite(const std::string& name, const Image& img);
 
     bool ok_ = false;
     int width_ = 0, height_ = 0;
@@ -106,6 +115,9 @@ class Renderer {
     RenderStats stats_;
     std::shared_ptr<Painter> painter_;
     std::unordered_set<std::string> preparing_;
+    std::shared_ptr<Painter> spritePainter_;
+    std::unordered_set<std::string> spritesMissing_;
+    bool spritesQueued_ = false;
     bool warming_ = false;
     bool cacheShadows_ = true;
     // What the shadow map holds: its box, its size and each caster as drawn.

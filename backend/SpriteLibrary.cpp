@@ -397,7 +397,8 @@ float Lock(vec2 p, bool open) {
 }
 
 const std::vector<SpriteDef>& Defs() {
-    static const std::vector<SpriteDef> defs = {
+    // Never destroyed: the painting worker may still be at it while the process ends.
+    static const auto& defs = *new std::vector<SpriteDef>{
         {"white", 8, 8, {0, 0, 0, 0}, [](Canvas& k) { k.Fill([](vec2) { return -1.0f; }); }},
         {"panel",
          64,
@@ -850,13 +851,46 @@ const std::vector<std::string>& SpriteLibrary::Names() {
     return names;
 }
 
-SpriteLibrary::SpriteLibrary() {
+namespace {
+
+const SpriteDef* DefNamed(const std::string& name) {
+    for (const SpriteDef& d : Defs())
+        if (name == d.name) return &d;
+    return nullptr;
+}
+
+// Paints a sprite into its place (x, y) of dst.
+void PaintInto(const SpriteDef& d, Image& dst, int x, int y) {
+    Canvas canvas(d.width, d.height);
+    d.draw(canvas);
+    for (int py = 0; py < d.height; ++py) {
+        for (int px = 0; px < d.width; ++px) {
+            glm::vec4 c = glm::clamp(canvas.At(px, py), glm::vec4(0), glm::vec4(1));
+            uint8_t* out = dst.At(x + px, y + py);
+            for (int k = 0; k < 4; ++k) out[k] = uint8_t(std::lround(c[k] * 255.0f));
+        }
+    }
+}
+
+}  // namespace
+
+SpriteLibrary::SpriteLibrary() : SpriteLibrary(true) {}
+
+SpriteLibrary SpriteLibrary::Placed() {
+    return SpriteLibrary(false);
+}
+
+Image SpriteLibrary::Paint(const std::string& name) {
+    const SpriteDef* d = DefNamed(name);
+    if (!d) return {};
+    Image img(d->width, d->height);
+    PaintInto(*d, img, 0, 0);
+    return img;
+}
+
+SpriteLibrary::SpriteLibrary(bool paint) {
     const int atlasSize = 1024, pad = 2;
     atlasSize_ = atlasSize;
-    atlas_ = Image(atlasSize, atlasSize);
-    // Transparent white, as in the canvas, so bilinear filtering at the edges stays white.
-    for (size_t i = 0; i < atlas_.rgba.size(); i += 4)
-        atlas_.rgba[i] = atlas_.rgba[i + 1] = atlas_.rgba[i + 2] = 255;
 
     // Shelf packing, tallest first.
     std::vector<const SpriteDef*> order;
@@ -884,24 +918,17 @@ SpriteLibrary::SpriteLibrary() {
         x += d->width + 2 * pad;
         shelf = std::max(shelf, d->height);
     }
+    if (!paint) return;
 
-    // Drawing is most of the start-up cost of the interface; sprites are independent, so
-    // they are drawn on all cores into their own places in the atlas.
+    atlas_ = Image(atlasSize, atlasSize);
+    // Transparent white, as in the canvas, so bilinear filtering at the edges stays white.
+    for (size_t i = 0; i < atlas_.rgba.size(); i += 4)
+        atlas_.rgba[i] = atlas_.rgba[i + 1] = atlas_.rgba[i + 2] = 255;
+    // Sprites are independent, so they are painted on several cores into their own places.
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < order.size(); i = next++) {
-            const SpriteDef* d = order[i];
-            const SpriteInfo& info = placed[i];
-            Canvas canvas(d->width, d->height);
-            d->draw(canvas);
-            for (int py = 0; py < d->height; ++py) {
-                for (int px = 0; px < d->width; ++px) {
-                    glm::vec4 c = glm::clamp(canvas.At(px, py), glm::vec4(0), glm::vec4(1));
-                    uint8_t* dst = atlas_.At(info.x + px, info.y + py);
-                    for (int k = 0; k < 4; ++k) dst[k] = uint8_t(std::lround(c[k] * 255.0f));
-                }
-            }
-        }
+        for (size_t i = next++; i < order.size(); i = next++)
+            PaintInto(*order[i], atlas_, placed[i].x, placed[i].y);
     };
 #if defined(__EMSCRIPTEN__)
     unsigned helpers = 0;  // the browser build has no threads

@@ -32,7 +32,14 @@ struct SpriteInfo {
 
 class SpriteLibrary {
   public:
+    // Places and paints every sprite.
     SpriteLibrary();
+    // Places every sprite and paints none: the atlas stays empty, and each sprite's pixels come
+    // from Paint when they are wanted (a game's first screen needs few of them).
+    static SpriteLibrary Placed();
+    // One sprite's pixels, width x height as placed; empty for an unknown name. Safe on any
+    // thread.
+    static Image Paint(const std::string& name);
     static const std::vector<std::string>& Names();
     // Nothing for an unknown name.
     const SpriteInfo* Find(const std::string& name) const;
@@ -47,6 +54,7 @@ class SpriteLibrary {
     Image Extract(const std::string& name) const;
 
   private:
+    explicit SpriteLibrary(bool paint);
     Image atlas_;
     int atlasSize_ = 0;
     std::unordered_map<std::string, SpriteInfo> sprites_;

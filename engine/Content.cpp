@@ -544,29 +544,48 @@ void TreeBuilder::Finish() {
 }
 
 std::string ContentLibrary::ValidateAll() {
-    try {
+    unchecked_.reset();
+    std::string error;
+    while (ValidateNext(error))
+        if (!error.empty()) return error;
+    return "";
+}
+
+bool ContentLibrary::ValidateNext(std::string& error) {
+    error.clear();
+    if (!unchecked_) {
+        // Templates and data first, in the folder's order; then the scenes of the build order.
+        std::vector<std::string> pieces;
         std::error_code ec;
-        for (auto& dir : {"templates", "data"}) {
+        for (const char* dir : {"templates", "data"}) {
             fs::path p = fs::path(root_) / dir;
             if (!fs::exists(p, ec)) continue;
-            for (auto& entry : fs::directory_iterator(p, ec)) {
-                if (entry.path().extension() != ".json") continue;
-                std::string name = entry.path().stem().string();
-                if (std::string(dir) == "data")
-                    Asset(name);
-                else {
-                    auto desc = TemplateDesc(name);
-                    Scene scratch("validate", -1);
-                    TreeBuilder b(this, &scratch);
-                    auto obj = b.Build(*desc, nullptr);
-                    b.Finish();
-                }
-            }
+            for (auto& entry : fs::directory_iterator(p, ec))
+                if (entry.path().extension() == ".json")
+                    pieces.push_back(std::string(dir) + "/" + entry.path().stem().string());
         }
         // A scene listed many times is built once: its content is the same each time.
-        std::set<std::string> built;
-        for (auto& name : buildOrder_) {
-            if (!built.insert(name).second) continue;
+        std::set<std::string> listed;
+        for (auto& name : buildOrder_)
+            if (listed.insert(name).second) pieces.push_back("scenes/" + name);
+        std::reverse(pieces.begin(), pieces.end());  // taken from the back
+        unchecked_ = std::move(pieces);
+    }
+    if (unchecked_->empty()) return false;
+    std::string piece = std::move(unchecked_->back());
+    unchecked_->pop_back();
+    size_t slash = piece.find('/');
+    std::string kind = piece.substr(0, slash), name = piece.substr(slash + 1);
+    try {
+        if (kind == "data") {
+            Asset(name);
+        } else if (kind == "templates") {
+            auto desc = TemplateDesc(name);
+            Scene scratch("validate", -1);
+            TreeBuilder b(this, &scratch);
+            auto obj = b.Build(*desc, nullptr);
+            b.Finish();
+        } else {
             auto desc = SceneDesc(name);
             Scene scratch(name, -1);
             TreeBuilder b(this, &scratch);
@@ -577,13 +596,13 @@ std::string ContentLibrary::ValidateAll() {
             }
             b.Finish();
         }
-        return "";
     } catch (const ContentError& e) {
-        return e.what();
+        error = e.what();
     } catch (const json::exception& e) {
         // A check above missed a shape; the content is still at fault, not the game.
-        return std::string("content: ") + e.what();
+        error = std::string("content: ") + e.what();
     }
+    return true;
 }
 
 }  // namespace iron

@@ -90,6 +90,10 @@ class ContentLibrary {
     // Parses every scene, template and data asset and builds each scene and template without
     // running it, so broken content stops the game before it starts. "" or the first error.
     std::string ValidateAll();
+    // The same checks one piece at a time (a template, a data asset or a scene), for a game that
+    // checks what its first screen does not need after that screen is up. False once every
+    // piece is checked; error gets "" or what is wrong with the piece just checked.
+    bool ValidateNext(std::string& error);
 
     // Parses an object description from JSON text (tests, tools). Throws ContentError.
     ObjectDesc ParseObject(const json& j, const std::string& file, const std::string& jsonPath);
@@ -105,6 +109,8 @@ class ContentLibrary {
     std::map<std::string, std::shared_ptr<const ObjectDesc>> scenes_, templates_;
     std::map<std::string, std::shared_ptr<DataAsset>> assets_;
     std::vector<std::string> loadingTemplates_;  // to catch a template that contains itself
+    // What ValidateNext has still to check: "templates/NAME", "data/NAME", "scenes/NAME".
+    std::optional<std::vector<std::string>> unchecked_;
 };
 
 }  // namespace iron

@@ -18,14 +18,6 @@ glm::vec3 Abs(glm::vec3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
 }
 
-glm::vec3 ClosestOnSegment(glm::vec3 a, glm::vec3 b, glm::vec3 p) {
-    glm::vec3 ab = b - a;
-    float len2 = glm::dot(ab, ab);
-    if (len2 < 1e-12f) return a;
-    float t = std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f);
-    return a + ab * t;
-}
-
 // Closest points of two segments (for capsule and sphere pairs).
 float SegmentSegmentDistance(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2) {
     glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
@@ -81,6 +73,25 @@ float RaySphere(glm::vec3 o, glm::vec3 d, glm::vec3 c, float r) {
     if (disc < 0) return -1;
     float t = -b - std::sqrt(disc);
     return t < 0 ? 0 : t;
+}
+
+// The round side of a capsule: where the ray first meets the cylinder of radius R about the
+// segment A-B between its ends (the ends are spheres of their own); 0 from inside, -1 when it
+// misses. D is normalised.
+float RayCylinder(glm::vec3 o, glm::vec3 d, glm::vec3 a, glm::vec3 b, float r) {
+    glm::vec3 ba = b - a, oa = o - a;
+    float baba = glm::dot(ba, ba), bard = glm::dot(ba, d), baoa = glm::dot(ba, oa);
+    float k2 = baba - bard * bard;
+    float k1 = baba * glm::dot(d, oa) - baoa * bard;
+    float k0 = baba * glm::dot(oa, oa) - baoa * baoa - r * r * baba;
+    if (k0 <= 0 && baoa >= 0 && baoa <= baba) return 0;
+    if (k2 < 1e-9f * baba) return -1;  // along the axis: only the ends can be met
+    float h = k1 * k1 - k2 * k0;
+    if (h < 0) return -1;
+    float t = (-k1 - std::sqrt(h)) / k2;
+    if (t < 0) return -1;
+    float along = baoa + t * bard;
+    return along >= 0 && along <= baba ? t : -1;
 }
 
 float RayBox(glm::vec3 o, glm::vec3 d, glm::vec3 lo, glm::vec3 hi) {
@@ -194,15 +205,7 @@ float Collider::Raycast(const glm::vec3& origin, const glm::vec3& dir, float max
         };
         take(RaySphere(origin, dir, a, r));
         take(RaySphere(origin, dir, b, r));
-        if (glm::length(b - a) > 1e-6f) {
-            glm::vec3 lo = glm::min(a, b) - glm::vec3(r, 0, r),
-                      hi = glm::max(a, b) + glm::vec3(r, 0, r);
-            float tb = RayBox(origin, dir, lo, hi);
-            if (tb >= 0) {
-                glm::vec3 p = origin + dir * tb;
-                if (glm::length(ClosestOnSegment(a, b, p) - p) <= r * 1.05f) take(tb);
-            }
-        }
+        if (glm::length(b - a) > 1e-6f) take(RayCylinder(origin, dir, a, b, r));
         t = best;
     }
     return (t >= 0 && t <= maxDistance) ? t : -1;

@@ -9,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <thread>
 #include <unordered_set>
 
@@ -122,11 +121,42 @@ std::string DragCommand(const iron::Console::Line& l) {
     return "ok";
 }
 
+// `touch down|move|up FINGER X Y`: a finger of the touch screen at a reference point. Unlike
+// `drag`, a finger stays down across frames until its `up`, as a thumb holds the stick while
+// the other taps the buttons.
+std::string TouchCommand(const iron::Console::Line& l) {
+    GameWindow* w = GameWindow::Current();
+    if (!w || !w->IsOpen()) return "error: no window";
+    const char* usage = "error: usage: touch down|move|up FINGER X Y (reference pixels, 1280x720)";
+    if (l.words.size() != 4) return usage;
+    GameWindow::Touch kind;
+    if (l.words[0] == "down")
+        kind = GameWindow::Touch::Down;
+    else if (l.words[0] == "move")
+        kind = GameWindow::Touch::Move;
+    else if (l.words[0] == "up")
+        kind = GameWindow::Touch::Up;
+    else
+        return usage;
+    const std::string& id = l.words[1];
+    if (id.empty() || id.size() > 6 || id.find_first_not_of("0123456789") != std::string::npos)
+        return usage;
+    float xy[2];
+    for (int i = 0; i < 2; ++i) {
+        char* end = nullptr;
+        xy[i] = std::strtof(l.words[size_t(i) + 2].c_str(), &end);
+        if (!end || *end || !std::isfinite(xy[i])) return usage;
+    }
+    w->PushTouch(kind, std::stoll(id), {xy[0], xy[1]});
+    return "ok";
+}
+
 void RegisterWindowCommands() {
     iron::AppHooks::AddStartHook([] {
         iron::Console::AddCommand("screenshot", ScreenshotCommand, "screenshot FILE.png");
         iron::Console::AddCommand("tap", TapCommand, "tap X Y");
         iron::Console::AddCommand("drag", DragCommand, "drag X1 Y1 X2 Y2");
+        iron::Console::AddCommand("touch", TouchCommand, "touch down|move|up FINGER X Y");
     });
     iron::AppHooks::AddSceneRequestHook([](const std::string& scene) {
         if (GameWindow* w = GameWindow::Current()) w->PrepareScene(scene);
@@ -186,19 +216,13 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
     wc.hidden = config.hidden;
     wc.resizable = true;
     wc.f11TogglesFullscreen = true;
-    // The interface's sprites need no GL: they are drawn while the window and its context open.
-#if defined(__EMSCRIPTEN__)
-    constexpr std::launch kSpritePolicy = std::launch::deferred;  // no threads in the browser
-#else
-    constexpr std::launch kSpritePolicy = std::launch::async;
-#endif
-    std::future<backend::SpriteLibrary> sprites =
-        std::async(kSpritePolicy, [] { return backend::SpriteLibrary(); });
     if (!window_.Open(wc)) {
         if (error) *error = std::string("the window does not open: ") + SDL_GetError();
         return false;
     }
-    renderer_ = std::make_unique<backend::Renderer>(sprites.get());
+    // The interface's sprites are placed now and painted as they are first drawn: the first
+    // screen needs a few of them, and the rest are painted on a worker after it (see Frame).
+    renderer_ = std::make_unique<backend::Renderer>(backend::SpriteLibrary::Placed());
     if (!renderer_->Ok()) {
         if (error) *error = "the renderer's shaders do not build on this GL";
         renderer_.reset();
@@ -297,6 +321,8 @@ void GameWindow::Frame(bool forced) {
     // The clips are made from the second frame on: nothing on the first screen needs them, and
     // their memory stays out of the start's peak.
     if (presented_ >= 1 && config_.audio && !audioOpened_) audio_.PrepareClips();
+    // Likewise the sprites the first screen did not draw.
+    if (presented_ >= 1) renderer_->PrepareSprites();
     const backend::WindowEvents& ev = window_.PollEvents();
     if (ev.quitRequested) quit_ = true;
     bool wasBackground = background_;
@@ -474,6 +500,34 @@ void GameWindow::PushDrag(glm::vec2 from, glm::vec2 to) {
         last = p;
     }
     button(last, false);
+}
+
+void GameWindow::PushTouch(Touch kind, int64_t finger, glm::vec2 reference) {
+    if (!IsOpen()) return;
+    glm::ivec2 drawable = window_.DrawableSize();
+    if (drawable.x <= 0 || drawable.y <= 0) return;
+    UiView view = UiView::Fit(drawable);
+    // Touch positions are fractions of the window.
+    glm::vec2 p = (view.offset + reference * view.scale) / glm::vec2(drawable);
+    glm::vec2& last = fingers_[finger];
+    if (kind == Touch::Down) last = p;
+    tapQueued_ = true;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = kind == Touch::Down ? SDL_FINGERDOWN
+             : kind == Touch::Up ? SDL_FINGERUP
+                                 : SDL_FINGERMOTION;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = p.x;
+    e.tfinger.y = p.y;
+    e.tfinger.dx = p.x - last.x;
+    e.tfinger.dy = p.y - last.y;
+    e.tfinger.pressure = kind == Touch::Up ? 0.0f : 1.0f;
+    e.tfinger.windowID = SDL_GetWindowID(window_.Native());
+    SDL_PushEvent(&e);
+    last = p;
+    if (kind == Touch::Up) fingers_.erase(finger);
 }
 
 std::string GameWindow::NextScreenshotPath() const {

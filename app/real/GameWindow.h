@@ -7,6 +7,7 @@
 // nothing is drawn until the window comes back (the console's own step and wait still run
 // frames, so a script never hangs on a hidden window). Sound pauses with it.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,10 @@ class GameWindow {
     void PushTap(glm::vec2 reference);
     // A press at from, moves to to, a release there; all in the next frame.
     void PushDrag(glm::vec2 from, glm::vec2 to);
+    // A finger going down, moving or lifting at a reference point, as the touch screen's own
+    // event for the next frame; a finger stays down from its down to its up, across frames.
+    enum class Touch { Down, Move, Up };
+    void PushTouch(Touch kind, int64_t finger, glm::vec2 reference);
     // Where F12 writes: the save folder (else the working folder), a fresh name each time.
     std::string NextScreenshotPath() const;
 
@@ -132,6 +137,7 @@ class GameWindow {
     // A console tap was queued: the controls under it are looked up on the interface as it
     // is now, not as the last frame drew it (commands between frames may have changed it).
     bool tapQueued_ = false;
+    std::map<int64_t, glm::vec2> fingers_;  // where each finger down was last, for its motion
     int prewarmStep_ = -1;  // the next step of Renderer::Prewarm; -1 when none is due
     bool started_ = false;
     bool audioOpened_ = false;

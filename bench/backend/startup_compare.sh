@@ -6,8 +6,8 @@
 # Each program must print a line containing MARKER (default "first frame") once its first
 # frame is on screen. -k ends a program (SIGTERM) as soon as the marker is seen, for programs
 # that keep running (the game); otherwise the script waits for it to exit. Peak memory is the
-# maximum resident set size reported by /usr/bin/time -v. The medians of RUNS runs (default 5)
-# are printed, with the range. Commands are split into words by the shell's rules, without
+# maximum resident set size reported by /usr/bin/time -v. The two programs run in turn, A B A B,
+# RUNS times each (default 5); the medians are printed with the range, and the ratios of B to A. Commands are split into words by the shell's rules, without
 # running a shell on them. Runs headless unless SDL_VIDEODRIVER is already set.
 #
 # Example, from the bench build:
@@ -80,21 +80,26 @@ run_once() {
   rm -rf "$tmp"
 }
 
-report() {
-  local cmd="$1" times="" peaks=""
-  for _ in $(seq "$runs"); do
-    local r
-    r="$(run_once "$cmd")" || return 1
-    times+="${r%% *}"$'\n'
-    peaks+="${r##* }"$'\n'
-  done
-  local t p
+# The runs alternate, A B A B ..., so a change in the machine's load falls on both alike.
+summary() {
+  local cmd="$1" times="$2" peaks="$3" t p
   t="$(printf '%s' "$times" | median)"
   p="$(printf '%s' "$peaks" | median)"
   printf '%-60s  first frame %8s ms %-17s  peak RSS %8s KiB %s\n' "$cmd" "$t" \
     "$(printf '%s' "$times" | range)" "$p" "$(printf '%s' "$peaks" | range)"
 }
 
-echo "median of $runs runs, video driver $SDL_VIDEODRIVER"
-report "$1"
-report "$2"
+echo "median of $runs runs each, alternating, video driver $SDL_VIDEODRIVER; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+times_a="" peaks_a="" times_b="" peaks_b=""
+for _ in $(seq "$runs"); do
+  r="$(run_once "$1")" || exit 1
+  times_a+="${r%% *}"$'\n'
+  peaks_a+="${r##* }"$'\n'
+  r="$(run_once "$2")" || exit 1
+  times_b+="${r%% *}"$'\n'
+  peaks_b+="${r##* }"$'\n'
+done
+summary "$1" "$times_a" "$peaks_a"
+summary "$2" "$times_b" "$peaks_b"
+ratio() { awk -v a="$(printf '%s' "$1" | median)" -v b="$(printf '%s' "$2" | median)" 'BEGIN { if (a > 0) printf "%.2f", b / a; else print "n/a" }'; }
+echo "second / first: first frame $(ratio "$times_a" "$times_b"), peak memory $(ratio "$peaks_a" "$peaks_b"); load after: $(cut -d' ' -f1-3 /proc/loadavg)"

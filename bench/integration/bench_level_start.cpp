@@ -3,7 +3,11 @@
 //   BM_LevelStart/QUALITY/LEVEL  from pressing play in the menu (the loading screen's frames,
 //                                the level's first frame) through 5 s of play;
 //   BM_MenuStart/QUALITY         from the start-up scene's switch to the menu through 3 s of it,
-//                                character preview included.
+//                                character preview included;
+//   BM_LevelPlay/QUALITY/LEVEL   a level played by the bot through the player's controls: from
+//                                pressing play in the menu through the objective screen (PLAY
+//                                pressed after a second of it) to 5 s of play (start_longest_ms),
+//                                then 10 s more of play, whose frames give median_ms and p95_ms.
 // Everything a first use makes (textures, shader variants, the shadow map) is only made once a
 // process, so one run measures one start: run each figure in its own process, as
 // bench/window_figures.sh does, e.g.
@@ -25,6 +29,8 @@
 #include "engine/Engine.h"
 #include "engine/Registrar.h"
 #include "engine/store/Prefs.h"
+#include "game/autoplay/Autoplay.h"
+#include "game/levelflow/GameStateManager.h"
 #include "game/progress/PlayerPrefsManager.h"
 
 namespace real = ironmane::real;
@@ -172,6 +178,67 @@ void BM_MenuStart(benchmark::State& state) {
     }
     Report(state, ms, started);
 }
+// The frames of one level in play, the bot at the controls so that its enemies, companion and
+// triggers do what they do in a player's game. When the bot's level ends early the figures are
+// of the frames until then (frames counts them).
+void BM_LevelPlay(benchmark::State& state) {
+    real::GameWindow* w = SharedWindow();
+    if (!w) {
+        state.SkipWithError("no GL");
+        return;
+    }
+    const int level = int(state.range(1));
+    std::vector<double> start, play;
+    size_t pressedAt = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (auto err = StartOn("Menus", int(state.range(0)), level); !err.empty()) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        for (int i = 0; i < 30; ++i) w->Frame();
+        glFinish();
+        state.ResumeTiming();
+        auto& e = iron::Engine::Get();
+        AutoplayBot bot(level, 1, false);
+        if (!e.LoadSceneAsync("StoryOne_Levels")) {
+            state.SkipWithError("no gameplay scene");
+            return;
+        }
+        auto frame = [&](std::vector<double>& into) {
+            bot.Tick();
+            auto t0 = std::chrono::steady_clock::now();
+            w->Frame();
+            glFinish();
+            into.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
+        };
+        // Loading, the objective screen, PLAY.
+        for (int i = 0; i < 30 * 90 && bot.Frames() == 0 && !bot.Done(); ++i) frame(start);
+        if (bot.Frames() == 0) {
+            state.SkipWithError("PLAY was never pressed");
+            return;
+        }
+        pressedAt = start.size();
+        for (int i = 0; i < 150 && !bot.Done(); ++i) frame(start);
+        for (int i = 0; i < 300 && !bot.Done(); ++i) frame(play);
+    }
+    state.counters["start_longest_ms"] = *std::max_element(start.begin(), start.end());
+    state.counters["pressed_at_frame"] = double(pressedAt);
+    if (!play.empty()) {
+        std::sort(play.begin(), play.end());
+        state.counters["median_ms"] = play[play.size() / 2];
+        state.counters["p95_ms"] = play[std::min(play.size() - 1, play.size() * 95 / 100)];
+        state.counters["longest_play_ms"] = play.back();
+    }
+    state.counters["frames"] = double(play.size());
+}
+BENCHMARK(BM_LevelPlay)
+    ->ArgsProduct({{0, 3, 5}, benchmark::CreateDenseRange(0, 19, 1)})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_MenuStart)->Arg(0)->Arg(3)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

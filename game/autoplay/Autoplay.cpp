@@ -18,6 +18,7 @@
 #include "kits/actions/Actions.h"
 #include "kits/ai/CompanionAI.h"
 #include "kits/character/Health.h"
+#include "kits/character/Motion.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/combat/Bow.h"
@@ -86,6 +87,69 @@ iron::Object* NearestOf(glm::vec3 from) {
         }
     }
     return best;
+}
+
+// Where an arrow loosed from FROM along DIR ends: the first character it meets (its Health), or
+// the wall or ground that stops it, and how far (flat) it flew before that. The flight is
+// followed frame by frame against the same colliders, in the same way, as the arrow itself
+// does, so the bot never looses into a wall it cannot see past.
+struct ArrowEnd {
+    Health* character = nullptr;
+    bool stopped = false;  // by a wall or the ground
+    float flown = 0;       // flat metres from FROM
+};
+ArrowEnd FollowArrow(const iron::Object* shooter, glm::vec3 from, glm::vec3 dir, float speed,
+                     float gravity, float seconds = 1.5f) {
+    ArrowEnd end;
+    if (glm::length(dir) < 1e-5f) return end;
+    glm::vec3 v = glm::normalize(dir) * speed, start = from;
+    const Health* own = shooter ? shooter->GetComponent<Health>() : nullptr;
+    float dt = static_cast<float>(kStep);
+    for (float t = 0; t < seconds; t += dt) {
+        v.y -= gravity * dt;
+        glm::vec3 seg = v * dt;
+        float len = glm::length(seg);
+        glm::vec3 d = seg / len;
+        iron::Collider* first = nullptr;
+        float best = len;
+        for (iron::Collider* c : iron::Engine::Get().Colliders()) {
+            if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
+            if (own && c->GetObject()->GetComponentInParent<Health>() == own) continue;
+            float at = c->Raycast(from, d, best);
+            if (at >= 0 && at <= best) {
+                best = at;
+                first = c;
+            }
+        }
+        if (first) {
+            end.flown = FlatDist(start, from + d * best);
+            end.character = first->GetObject()->GetComponentInParent<Health>();
+            end.stopped = !end.character;
+            return end;
+        }
+        glm::vec3 to = from + seg;
+        float ground = motion::Support(to, motion::Body{0.01f, 0.1f, 0.0f}, nullptr);
+        if (!std::isnan(ground) && to.y <= ground) {
+            end.flown = FlatDist(start, to);
+            end.stopped = true;
+            return end;
+        }
+        from = to;
+    }
+    end.flown = FlatDist(start, from);
+    return end;
+}
+
+// The bow's arrow speed and drop for PLAYER, the chosen character's reach included.
+void ArrowFlight(iron::Object* player, float& speed, float& gravity) {
+    speed = 40.0f;
+    gravity = 9.8f;
+    if (auto* bow = player->GetComponentInChildren<BowWeapon>(true)) {
+        speed = bow->arrowSpeed;
+        gravity = bow->arrowGravity;
+    }
+    if (auto* ctl = player->GetComponent<ThirdPersonController>()) speed *= ctl->rangeMultiplier;
+    speed = std::max(1.0f, speed);
 }
 
 }  // namespace
@@ -176,6 +240,7 @@ void AutoplayBot::Tick() {
     }
     if (frames_ == 2) CheckLayout();
     if (still_) return;
+    Watch();
     Play();
     if (trace_ && frames_ % 30 == 0) Trace();
 }
@@ -189,15 +254,30 @@ void AutoplayBot::Trace() {
     std::string kind;
     iron::Object* goal = CurrentGoal::Target(&kind);
     int alive = 0;
-    for (Health* e : Health::All())
-        if (!e->isDead && e->GetObject()->ActiveInHierarchy() && h && e->team != h->team) ++alive;
+    Health* nearest = nullptr;
+    for (Health* e : Health::All()) {
+        if (e->isDead || !e->GetObject()->ActiveInHierarchy() || !h || e->team == h->team) continue;
+        ++alive;
+        if (!nearest ||
+            FlatDist(e->GetObject()->Position(), p) < FlatDist(nearest->GetObject()->Position(), p))
+            nearest = e;
+    }
+    char foe[160] = "";
+    if (nearest) {
+        glm::vec3 q = nearest->GetObject()->Position();
+        std::snprintf(foe, sizeof foe, " nearest %s (%.1f, %.1f, %.1f) hp %.0f at %.1f m",
+                      nearest->GetObject()->Name().c_str(), q.x, q.y, q.z, nearest->currentHealth,
+                      FlatDist(q, p));
+    }
+    auto* shooter = player->GetComponent<ShooterManager>();
     std::fprintf(
         stderr,
-        "autoplay %5.1fs at (%.1f, %.1f, %.1f) hp %.0f goal %s %s path %zu/%zu%s enemies %d "
-        "stick (%.2f, %.2f)\n",
+        "autoplay %5.1fs at (%.1f, %.1f, %.1f) hp %.0f goal %s %s path %zu/%zu%s enemies %d%s "
+        "arrows %d stick (%.2f, %.2f)\n",
         seconds_, p.x, p.y, p.z, h ? h->currentHealth : 0.0f, kind.empty() ? "-" : kind.c_str(),
         goal ? goal->Path().c_str() : "", pathAt_, path_.size(), unreachable_ ? " unreachable" : "",
-        alive, iron::Input::GetAxis("Horizontal"), iron::Input::GetAxis("Vertical"));
+        alive, foe, shooter ? shooter->arrows : -1, iron::Input::GetAxis("Horizontal"),
+        iron::Input::GetAxis("Vertical"));
 }
 
 void AutoplayBot::CheckLayout() {
@@ -315,70 +395,120 @@ void AutoplayBot::Go(iron::Object* self, glm::vec3 target, float arrive) {
 }
 
 void AutoplayBot::Fight(iron::Object* self, iron::Object* enemy, bool bow) {
-    auto* tpc = GameStateManager::instance->player->GetComponent<ThirdPersonController>();
+    iron::Object* player = GameStateManager::instance->player.get();
+    auto* tpc = player->GetComponent<ThirdPersonController>();
     float reach = tpc ? std::max(1.2f, tpc->attackRange * 0.8f) : 1.6f;
-    if (bow) reach = 14.0f;
     glm::vec3 pos = self->Position(), at = enemy->Position();
     float d = FlatDist(pos, at);
-    // An arrow needs a clear line: walk on round whatever stands between.
-    bool clear = true;
-    if (bow) {
-        iron::RaycastHit hit;
-        glm::vec3 eye = pos + glm::vec3(0, 1.45f, 0), aim = at + glm::vec3(0, 1.1f, 0);
-        if (iron::Physics::Linecast(eye, aim, hit) && hit.collider &&
-            !hit.collider->GetObject()->GetComponentInParent<Health>())
-            clear = false;
-    }
-    if (d > reach || !clear) {
-        Go(self, at, clear ? reach * 0.9f : 2.0f);
+    if (!bow) {
+        if (d > reach) {
+            Go(self, at, reach * 0.9f);
+            // No way there (behind a wall or a shut gate): leave it be for a while.
+            if (unreachable_) unreachableFoes_.push_back({enemy, now_ + 8.0});
+            return;
+        }
+        // Face the enemy with a light touch on the stick, then strike.
+        Steer(at - pos, 0.15f);
+        Press("combatButton", 0.25);
         return;
     }
-    // Face the enemy with a light touch on the stick, then strike.
-    Steer(at - pos, bow ? 0.05f : 0.15f);
-    Press("combatButton", 0.25);
+    // The bow on foot looses along the way the player faces. Loose only when that arrow would
+    // strike a raider; else turn onto the target, and when even a straight shot at it would
+    // hit a wall first, walk round whatever stands between.
+    float speed, gravity;
+    ArrowFlight(player, speed, gravity);
+    auto* own = player->GetComponent<Health>();
+    auto foe = [&](Health* h) { return h && !h->isDead && (!own || h->team != own->team); };
+    glm::vec3 fwd = motion::PlanarForward(self);
+    glm::vec3 from = pos + glm::vec3(0, 1.45f, 0) + fwd * 0.5f;
+    glm::vec3 toward = at - pos;
+    toward.y = 0;
+    glm::vec3 straight = glm::length(toward) > 1e-4f ? glm::normalize(toward) : fwd;
+    glm::vec3 straightFrom = pos + glm::vec3(0, 1.45f, 0) + straight * 0.5f;
+    bool clear =
+        d < 1.0f || foe(FollowArrow(player, straightFrom, straight, speed, gravity).character);
+    if (d > 16.0f || !clear) {
+        Go(self, at, clear ? 14.0f : 1.5f);
+        return;
+    }
+    Steer(toward, 0.05f);
+    if (foe(FollowArrow(player, from, fwd, speed, gravity).character)) Press("combatButton", 0.25);
 }
 
 void AutoplayBot::Aim(iron::Object* player) {
-    // The bow stand: no stick. Turn the view onto the nearest raider and loose when on target.
+    // The bow stand: no stick. Turn the view onto a raider the arrow can reach and loose when on
+    // target, leading one that runs and aiming over the drop.
     Steer({0, 0, 0}, 0);
     auto* cam = ThirdPersonCamera::Following(player);
     Health* self = player->GetComponent<Health>();
-    Health* best = nullptr;
-    float bestD = 1e9f;
-    for (Health* h : Health::All()) {
-        if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
-        if (self && h->team == self->team) continue;
-        float d = FlatDist(h->GetObject()->Position(), player->Position());
-        if (d < bestD) {
-            bestD = d;
-            best = h;
+    if (!cam) return;
+    iron::Input::SetAxis("Aim", 1);
+    float speed, gravity;
+    ArrowFlight(player, speed, gravity);
+    glm::vec3 shoulder = player->Position() + glm::vec3(0, 1.45f, 0);
+    // Where to aim for H: its middle where it will be when the arrow gets there, lifted by the
+    // drop over that flight.
+    auto aimPoint = [&](Health* h) {
+        glm::vec3 at = h->GetObject()->Position() + glm::vec3(0, 0.9f, 0);
+        glm::vec3 v(0.0f);
+        for (const Seen& s : seen_)
+            if (s.who.get() == h->GetObject()) v = s.velocity;
+        float flight = glm::length(at - shoulder) / speed;
+        at += glm::vec3(v.x, 0, v.z) * flight;
+        flight = glm::length(at - shoulder) / speed;
+        at.y += 0.5f * gravity * flight * flight;
+        return at;
+    };
+    // What a shot at H would meet on its way: true when a wall or the ground stops it short.
+    auto blocked = [&](Health* h, glm::vec3 dir) {
+        glm::vec3 from = shoulder + glm::normalize(glm::vec3(dir.x, 0, dir.z)) * 0.5f;
+        float reach = FlatDist(from, h->GetObject()->Position()) + 1.0f;
+        ArrowEnd end = FollowArrow(player, from, dir, speed, gravity, reach / speed + 0.1f);
+        if (end.character) return end.character->team == (self ? self->team : 0);
+        return end.stopped && end.flown < FlatDist(from, h->GetObject()->Position()) - 0.6f;
+    };
+    // The target is chosen afresh a few times a second (a look round costs a flight per raider):
+    // the nearest one in the open first, one behind cover only while none is.
+    Health* best = aimTarget_ ? aimTarget_->GetComponent<Health>() : nullptr;
+    if (best && (best->isDead || !best->GetObject()->ActiveInHierarchy())) best = nullptr;
+    if (!best || now_ >= aimChosenAt_ + 0.25) {
+        best = nullptr;
+        aimClear_ = false;
+        float nearest = 1e9f;
+        for (Health* h : Health::All()) {
+            if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+            if (self && h->team == self->team) continue;
+            float d = FlatDist(h->GetObject()->Position(), player->Position());
+            if (best && aimClear_ && d >= nearest) continue;
+            bool clear = !blocked(h, aimPoint(h) - shoulder);
+            if ((clear && !aimClear_) || (clear == aimClear_ && d < nearest)) {
+                best = h;
+                nearest = d;
+                aimClear_ = clear;
+            }
         }
+        aimTarget_ = best ? best->GetObject() : nullptr;
+        aimChosenAt_ = now_;
     }
-    if (!best || !cam) {
+    bool bestClear = aimClear_;
+    float bestD = best ? FlatDist(best->GetObject()->Position(), player->Position()) : 0.0f;
+    if (!best) {
         iron::Input::SetAxis("Mouse X", 0);
         iron::Input::SetAxis("Mouse Y", 0);
         return;
     }
-    // The arrow leaves from the shoulder along the view: aim the view from there, a little
-    // above the target for the drop over the distance.
-    iron::Input::SetAxis("Aim", 1);
-    glm::vec3 from = player->Position() + glm::vec3(0, 1.45f, 0);
-    glm::vec3 at = best->GetObject()->Position() + glm::vec3(0, 1.1f, 0);
-    float speed = 40.0f, gravity = 9.8f;
-    if (auto* bow = player->GetComponentInChildren<BowWeapon>(true)) {
-        speed = bow->arrowSpeed;
-        gravity = bow->arrowGravity;
-    }
-    // The chosen character's reach speeds the arrow up or slows it down.
-    if (auto* ctl = player->GetComponent<ThirdPersonController>()) speed *= ctl->rangeMultiplier;
-    speed = std::max(1.0f, speed);
-    float flight = glm::length(at - from) / speed;
-    at.y += 0.5f * gravity * flight * flight;
-    glm::vec3 to = at - from;
-    float wantYaw = glm::degrees(std::atan2(to.x, to.z));
-    float wantPitch = glm::degrees(std::atan2(-to.y, glm::length(glm::vec2(to.x, to.z))));
-    float dy = std::remainder(wantYaw - cam->yaw, 360.0f);
-    float dp = wantPitch - cam->pitch;
+    // Turn the view until the shot the bow would loose now (the shooter's own aim, which runs
+    // from the shoulder to what the view's middle meets) points where the arrow must go.
+    auto* shooter = player->GetComponent<ShooterManager>();
+    glm::vec3 from = shooter ? shooter->ShotOrigin() : shoulder;
+    glm::vec3 to = aimPoint(best) - from;
+    glm::vec3 now = shooter ? shooter->AimDirection() : cam->GetObject()->Forward();
+    auto yawOf = [](glm::vec3 v) { return glm::degrees(std::atan2(v.x, v.z)); };
+    auto pitchOf = [](glm::vec3 v) {
+        return glm::degrees(std::atan2(-v.y, glm::length(glm::vec2(v.x, v.z))));
+    };
+    float dy = std::remainder(yawOf(to) - yawOf(now), 360.0f);
+    float dp = pitchOf(to) - pitchOf(now);
     float sx = std::max(1.0f, cam->xMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     float sy = std::max(1.0f, cam->yMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     // Full deflection turns sx degrees a second: ask for the rest of the turn in this frame.
@@ -386,13 +516,31 @@ void AutoplayBot::Aim(iron::Object* player) {
     float step = static_cast<float>(kStep);
     iron::Input::SetAxis("Mouse X", std::clamp(dy / (sx * step), -1.0f, 1.0f));
     iron::Input::SetAxis("Mouse Y", std::clamp(-dp / (sy * step), -1.0f, 1.0f));
-    if (trace_ && frames_ % 30 == 0) {
-        auto* shooter = player->GetComponent<ShooterManager>();
-        std::fprintf(
-            stderr, "autoplay aim at %s: yaw off %.1f, pitch off %.1f (pitch %.1f), arrows %d\n",
-            best->GetObject()->Path().c_str(), dy, dp, cam->pitch, shooter ? shooter->arrows : -1);
+    // On target: within the body's width at that distance.
+    float tolerance = glm::degrees(std::atan2(0.25f, std::max(1.0f, bestD)));
+    bool onTarget = std::abs(dy) < std::max(0.4f, tolerance) && std::abs(dp) < 1.5f;
+    if (trace_ && frames_ % 30 == 0)
+        std::fprintf(stderr, "autoplay aim at %s%s: yaw off %.1f, pitch off %.1f\n",
+                     best->GetObject()->Path().c_str(), bestClear ? "" : " (behind cover)", dy, dp);
+    if (onTarget && bestClear && !blocked(best, now)) Press("combatButton", 0.4);
+}
+
+void AutoplayBot::Watch() {
+    // How every opponent moves, from one frame to the next (a running raider is led).
+    float dt = iron::Time().deltaTime;
+    if (dt <= 0) return;
+    std::vector<Seen> now;
+    for (Health* h : Health::All()) {
+        if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+        Seen s;
+        s.who = h->GetObject();
+        s.at = h->GetObject()->Position();
+        for (const Seen& before : seen_)
+            if (before.who.get() == h->GetObject())
+                s.velocity = before.velocity * 0.6f + (s.at - before.at) / dt * 0.4f;
+        now.push_back(s);
     }
-    if (std::abs(dy) < 2.0f && std::abs(dp) < 3.0f) Press("combatButton", 0.4);
+    seen_ = std::move(now);
 }
 
 void AutoplayBot::Play() {
@@ -415,9 +563,12 @@ void AutoplayBot::Play() {
         iron::Input::SetAxis("Vertical", 1);
         return;
     }
-    // The bow stand hides the stick: the view is all there is to steer.
+    // The bow stand hides the stick: the view is all there is to steer. (In the water the
+    // swimming panel's own stick stands in for it.)
     iron::Object* stick = Hud("joystickButton");
-    if (stick && !Shown(stick) && !mounted) {
+    auto* swim = player->GetComponent<SwimAction>();
+    bool swimming = swim && swim->isSwimming;
+    if (stick && !Shown(stick) && !mounted && !swimming) {
         Aim(player);
         return;
     }
@@ -429,12 +580,16 @@ void AutoplayBot::Play() {
     iron::Object* goal = CurrentGoal::Target(&kind);
     if (!goal) goal = CurrentGoal::Find(pos, &kind);
 
-    // The living opponents in sight of the player.
+    // The living opponents in sight of the player, but for those it found no way to lately.
+    std::erase_if(unreachableFoes_, [&](const auto& e) { return !e.first || now_ >= e.second; });
     iron::Object* nearest = nullptr;
     float nearestD = 1e9f;
     for (Health* h : Health::All()) {
         if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
         if (health && h->team == health->team) continue;
+        if (std::any_of(unreachableFoes_.begin(), unreachableFoes_.end(),
+                        [&](const auto& e) { return e.first.get() == h->GetObject(); }))
+            continue;
         float d = FlatDist(h->GetObject()->Position(), pos);
         if (std::abs(h->GetObject()->Position().y - pos.y) > 3.0f) d += 20.0f;
         if (d < nearestD) {
@@ -478,7 +633,10 @@ void AutoplayBot::Play() {
         if (down && PressObject(down)) return;
         Press("disMountButton", 1.0);
     }
-    if (canStrike && nearest && (nearestD < (bow ? 14.0f : 7.0f) || !goal)) {
+    // A task is taken with the ground around it clear: raiders close by are fought first.
+    bool clearFirst = !bow && (kind == "LevelTask" || kind == "LevelSecondTask");
+    if (canStrike && nearest &&
+        (nearestD < (bow ? 14.0f : 7.0f) || !goal || (clearFirst && nearestD < 25.0f))) {
         // Up on a ledge: the way there is the ladder, climbed with the action button.
         if (nearest->Position().y - pos.y > 2.0f && !bow) {
             if (iron::Object* ladder = NearestOf<LadderAction>(pos)) {

@@ -46,6 +46,7 @@ class AutoplayBot {
     void BeforePlay();
     void Play();
     void Aim(iron::Object* player);
+    void Watch();
     void Fight(iron::Object* self, iron::Object* enemy, bool bow);
     void Go(iron::Object* self, glm::vec3 target, float arrive);
     void Steer(glm::vec3 dir, float speed);
@@ -87,6 +88,19 @@ class AutoplayBot {
     double wiggleUntil_ = -1;
     float wiggleSign_ = 1;
     std::vector<std::pair<std::string, double>> pressed_;
+    // The opponents as last seen: where and how fast.
+    struct Seen {
+        iron::Ref<iron::Object> who;
+        glm::vec3 at{0.0f};
+        glm::vec3 velocity{0.0f};
+    };
+    std::vector<Seen> seen_;
+    // On a bow stand: the raider aimed at, whether the way to it is open, and since when.
+    iron::Ref<iron::Object> aimTarget_;
+    bool aimClear_ = false;
+    double aimChosenAt_ = -1e9;
+    // Opponents the bot found no way to, and until when it leaves them be.
+    std::vector<std::pair<iron::Ref<iron::Object>, double>> unreachableFoes_;
 };
 
 // Plays LEVEL (0-based) in the running game from loading the gameplay scene to its outcome, a

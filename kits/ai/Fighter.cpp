@@ -143,8 +143,10 @@ float Fighter::Approach(iron::Object* self, const glm::vec3& target, float speed
     }
     glm::vec3 aim = target;
     if (!clear) {
-        bool stale =
-            path.empty() || now - plannedAt > 1.5 || motion::FlatDistance(goal, target) > 1.5f;
+        // A search that found no way (a shut gate) is not tried again every frame: it costs a
+        // whole grid each time.
+        bool stale = now - plannedAt > (path.empty() ? 0.75 : 1.5) ||
+                     motion::FlatDistance(goal, target) > 1.5f;
         if (stale) {
             path = nav::FindPath(p, target, body, self);
             next = 0;

@@ -231,6 +231,53 @@ TEST_F(RendererTest, FillsCoverTheRightShareOnTheRightSide) {
         << "above one";
 }
 
+// A renderer whose sprites are placed but not painted (the game's start) draws each on first use
+// and the rest from its worker: the same pixels as a renderer given the whole atlas.
+TEST_F(RendererTest, SpritesPaintedOnFirstUseOrByTheWorkerLookLikeTheWholeAtlas) {
+    auto screen = [](std::initializer_list<const char*> sprites) {
+        RenderFrame f = Blank();
+        float x = 4;
+        for (const char* s : sprites) {
+            UiDraw d;
+            d.kind = UiKind::Image;
+            d.sprite = s;
+            d.rect = {x, 20, 70, 90};  // stretched, and sliced ones at a size of their own
+            d.color = {0.9f, 0.8f, 0.3f, 1};
+            f.ui.push_back(d);
+            x += 78;
+        }
+        f.ui.push_back(Label({10, 150, 300, 40}, "Ready", 24, TextAlign::MiddleLeft));
+        return f;
+    };
+    auto same = [](const Image& a, const Image& b) {
+        int differ = 0;
+        for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+            differ += a.rgba[i] != b.rgba[i];
+        return a.rgba.size() == b.rgba.size() && differ == 0;
+    };
+    Renderer lazy(SpriteLibrary::Placed());
+    ASSERT_TRUE(lazy.Ok());
+    const size_t all = SpriteLibrary::Names().size();
+    EXPECT_EQ(lazy.SpritesMissing(), all - 1) << "only the plain rects' sprite is painted";
+
+    RenderFrame first = screen({"ring", "panel", "coin", "sword"});
+    Image whole = test::RenderAndRead(first, W, H);
+    lazy.Render(first, W, H);
+    EXPECT_TRUE(same(lazy.ReadPixels(), whole)) << "painted on first use";
+    EXPECT_EQ(lazy.SpritesMissing(), all - 5) << "and no others";
+
+    lazy.PrepareSprites();
+    RenderFrame later = screen({"button", "star", "heart", "gear"});
+    for (int i = 0; i < 500 && lazy.SpritesMissing() > 0; ++i) {
+        lazy.Render(Blank(), W, H);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(lazy.SpritesMissing(), 0u) << "the worker painted the rest";
+    lazy.Render(later, W, H);
+    EXPECT_TRUE(same(lazy.ReadPixels(), test::RenderAndRead(later, W, H)))
+        << "painted by the worker";
+}
+
 // The camera looks along +z from in front of a box turned 45 degrees, so its two faces meet in
 // the middle of the picture: +x of the world is on the right of the screen.
 TEST_F(RendererTest, ABoxIsBrighterOnTheFaceTheLightFalls) {

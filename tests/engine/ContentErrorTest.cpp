@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "ContentFixture.h"
 #include "EngineTestSupport.h"
 
@@ -172,4 +176,31 @@ TEST_F(EngineTest, AScenelistedManyTimesIsBuiltOnceToValidateIt) {
     ASSERT_EQ(content.Install(), "");
     EXPECT_EQ(BuildCounter::builds, 1);
     EXPECT_EQ(content.lib_->BuildOrder().size(), 5001u) << "the build order keeps its repeats";
+}
+
+// Checking one piece at a time (the windowed game's start): a broken piece is reported with its
+// file and the check goes on to the pieces after it, each checked once, then stops.
+TEST_F(EngineTest, ContentCheckedPieceByPieceReportsEachBrokenPieceAndEnds) {
+    TempContent content({{"build.json", R"({"scenes": ["S", "Bad", "S"]})"},
+                         {"templates/Lamp.json", kTemplate},
+                         {"templates/Broken.json", R"({"name": "Broken", "components": 3})"},
+                         {"scenes/S.json", R"({"name": "S", "objects": []})"},
+                         {"scenes/Bad.json", R"({"name": "Bad", "objects": [{"name": 1}]})"}});
+    auto lib = std::make_shared<iron::ContentLibrary>(content.Root());
+    ASSERT_EQ(lib->Load(), "");
+    std::vector<std::string> errors;
+    int pieces = 0;
+    std::string error;
+    while (lib->ValidateNext(error)) {
+        ++pieces;
+        if (!error.empty()) errors.push_back(error);
+        ASSERT_LT(pieces, 100) << "the check ends";
+    }
+    EXPECT_EQ(pieces, 4) << "two templates and two scenes, the repeated one once";
+    ASSERT_EQ(errors.size(), 2u);
+    std::sort(errors.begin(), errors.end());
+    EXPECT_NE(errors[0].find("scenes/Bad.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("templates/Broken.json"), std::string::npos) << errors[1];
+    EXPECT_FALSE(lib->ValidateNext(error)) << "and stays ended";
+    EXPECT_NE(lib->ValidateAll(), "") << "the whole check still stops at the first";
 }

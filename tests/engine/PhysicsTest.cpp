@@ -93,3 +93,46 @@ TEST_F(EngineTest, ASoundSourceThatIsSwitchedOffPlaysNothing) {
     EXPECT_EQ(s->plays, 1);
     EXPECT_EQ(s->lastClip, "click");
 }
+
+// A character's capsule (radius 0.35, 1.8 high, standing at the origin) struck by level rays
+// at waist height from every side: a shot through its middle hits wherever it comes from, and
+// one that passes beside it misses.
+TEST_F(EngineTest, ALineTestMeetsACapsuleFromEverySide) {
+    auto& e = Engine::Get();
+    Object* body = e.CreateObject("Body");
+    auto* capsule = body->AddComponent<iron::CapsuleCollider>();
+    capsule->radius = 0.35f;
+    capsule->height = 1.8f;
+    capsule->center = {0, 0.9f, 0};
+    struct Case {
+        float degrees;  // the ray's heading about the vertical axis
+        float offset;   // sideways from the capsule's axis
+        float height;
+        bool hits;
+    };
+    const Case cases[] = {
+        {0, 0, 0.9f, true},     {30, 0, 0.9f, true},     {45, 0, 0.9f, true},
+        {50, 0, 1.1f, true},    {135, 0, 0.6f, true},    {-72, 0, 1.3f, true},
+        {45, 0.3f, 0.9f, true}, {45, 0.4f, 0.9f, false}, {10, -0.5f, 0.9f, false},
+        {45, 0, 2.0f, false},  // over the head
+        {45, 0, 1.7f, true},   // through the top of the head
+    };
+    for (const Case& c : cases) {
+        float rad = glm::radians(c.degrees);
+        glm::vec3 dir(std::sin(rad), 0, std::cos(rad)), side(dir.z, 0, -dir.x);
+        glm::vec3 from = glm::vec3(0, c.height, 0) - dir * 10.0f + side * c.offset;
+        iron::RaycastHit hit;
+        bool got = iron::Physics::Raycast(from, dir, hit, 20.0f);
+        EXPECT_EQ(got, c.hits) << "heading " << c.degrees << ", offset " << c.offset << ", height "
+                               << c.height;
+        if (got && c.hits && c.height <= 1.45f) {
+            float expect = 10.0f - std::sqrt(0.35f * 0.35f - c.offset * c.offset);
+            EXPECT_NEAR(hit.distance, expect, 1e-3f) << "heading " << c.degrees;
+        }
+    }
+    iron::RaycastHit hit;
+    ASSERT_TRUE(iron::Physics::Raycast({0.1f, 1.0f, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.distance, 0.0f) << "from inside the body";
+    ASSERT_TRUE(iron::Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.distance, 5.0f - 1.8f, 1e-3f) << "straight down onto the head";
+}

@@ -306,6 +306,7 @@ void PlayerUIManager::Update() {
     if (bowInHand && shooter && arrowCountText)
         arrowCountText->text =
             std::to_string(shooter->arrows) + " / " + std::to_string(shooter->maxArrows);
+    SetActive(crosshair, shooter && shooter->IsAiming());
 }
 
 namespace {
@@ -335,6 +336,7 @@ void RegisterPlayerUIManager() {
         .Field("healthText", &U::healthText)
         .Field("arrowCounter", &U::arrowCounter)
         .Field("arrowCountText", &U::arrowCountText)
+        .Field("crosshair", &U::crosshair)
         .Op("ShowTPSControls", &U::ShowTPSControls)
         .Op("ShowHorseControls", &U::ShowHorseControls)
         .Op("ShowSwimControls", &U::ShowSwimControls)

@@ -45,11 +45,13 @@ class PlayerUIManager : public iron::Component {
     iron::Ref<ItemManager> itemManager;
 
     // What a player needs to see that the layout tables leave out: the player's health (an
-    // image filled to the share left) and the bow's arrows (shown while the bow is in hand).
+    // image filled to the share left), the bow's arrows (shown while the bow is in hand) and
+    // the crosshair (shown while the bow aims: where the arrows fly).
     iron::Ref<iron::Image> healthFill;
     iron::Ref<iron::Text> healthText;
     iron::Ref<iron::Object> arrowCounter;
     iron::Ref<iron::Text> arrowCountText;
+    iron::Ref<iron::Object> crosshair;
 
     void Awake() override;
     void OnDestroy() override;
