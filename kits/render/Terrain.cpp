@@ -104,7 +104,7 @@ Terrain* Terrain::Active() {
 
 void Terrain::RebuildAll() {
     // Only terrains already made: one yet to wake builds itself with the cuts there are then.
-    for (Terrain* t : Live())
+    for (Terrain* t : LiveTerrains())
         if (!t->heights_.empty()) t->Rebuild();
 }
 

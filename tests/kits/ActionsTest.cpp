@@ -295,6 +295,31 @@ TEST_F(ActionsTest, TheStickAndKeyShortcutsDriveTheSameInput) {
     VirtualJoystick::PointerUp();
     EXPECT_EQ(Input::GetAxis("Vertical"), 0);
 
+    // The panel under a held thumb changes (walking to swimming): the stick shown in the same
+    // place takes the thumb, which steers on without being lifted; lifted, it lets go.
+    iron::Object* swimStick = Make("SwimJoystick");
+    swimStick->rect = stick->rect;
+    auto* swimJoy = swimStick->AddComponent<VirtualJoystick>();
+    swimJoy->radius = 100;
+    swimStick->SetActive(false);
+    Frames(1);
+    ASSERT_TRUE(VirtualJoystick::PointerDown(centre, nullptr));
+    VirtualJoystick::PointerMove(centre + glm::vec2(0, -100));
+    swimStick->SetActive(true);
+    stick->SetActive(false);
+    EXPECT_TRUE(swimJoy->dragging);
+    EXPECT_NEAR(Input::GetAxis("Vertical"), 1, 1e-4f) << "no move event needed";
+    VirtualJoystick::PointerMove(centre + glm::vec2(50, 0));
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.5f, 1e-4f);
+    stick->SetActive(true);
+    swimStick->SetActive(false);
+    EXPECT_TRUE(joy->dragging) << "and back on the bank";
+    VirtualJoystick::PointerUp();
+    EXPECT_FALSE(joy->dragging);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
+    swimStick->SetActive(true);
+    EXPECT_FALSE(swimJoy->dragging) << "a lifted thumb is not handed over";
+
     iron::Object* jump = Make("JumpButton");
     auto* button = jump->AddComponent<iron::Button>();
     auto* key = jump->AddComponent<KeyShortcut>();
