@@ -69,6 +69,9 @@ endfunction()
 # Nearly every source reaches nlohmann/json through engine/Registry.h; parsed once per target
 # instead of once per file, the web build takes about half the time (it runs in every ./test).
 function(ironmane_web_precompile)
+  if(NOT IRONMANE_USE_PCH)
+    return()
+  endif()
   foreach(t ironmane_engine ironmane_kits ironmane_sdk ironmane_game ironmane_backend
             ironmane_real ironmane)
     if(TARGET ${t})

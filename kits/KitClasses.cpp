@@ -160,6 +160,7 @@ void RegisterKitClasses() {
         .Field("maxArrows", &ShooterManager::maxArrows)
         .Field("aimFieldOfView", &ShooterManager::aimFieldOfView)
         .Field("aimDistance", &ShooterManager::aimDistance)
+        .Field("aimReach", &ShooterManager::aimReach)
         .Field("crosshair", &ShooterManager::crosshair)
         .Field("onShot", &ShooterManager::onShot)
         .Op("Shoot", &ShooterManager::Shoot)

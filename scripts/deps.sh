@@ -7,7 +7,7 @@ IRONMANE_PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   # The web version (scripts/web-build.sh) and its browser test: the compiler, the source
   # packages its libraries are built from, and the browser.
   emscripten dpkg-dev tcl nodejs chromium

@@ -9,4 +9,6 @@ scripts/web-deps.sh
 # emcc's JS tools need acorn from Debian's node module folder, which node does not search.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 cmake --preset web "$@" >/dev/null
-cmake --build --preset web -j"$(nproc)"
+# IRONMANE_MAX_LOAD: start no new compiler while the load average is above it (./test builds this
+# beside the desktop trees).
+cmake --build --preset web -j"$(nproc)" ${IRONMANE_MAX_LOAD:+-- -l"$IRONMANE_MAX_LOAD"}

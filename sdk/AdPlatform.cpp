@@ -10,7 +10,7 @@
 namespace sdk {
 namespace {
 using Lock = std::lock_guard<std::mutex>;
-std::atomic<AdPlatform*> current{nullptr};
+std::atomic<AdPlatform*> currentPlatform{nullptr};
 
 }  // namespace
 
@@ -24,14 +24,14 @@ AdPlatform::AdPlatform(const AdSimSettings& settings)
 AdPlatform::~AdPlatform() {
     Shutdown();
     AdPlatform* self = this;
-    current.compare_exchange_strong(self, nullptr);
+    currentPlatform.compare_exchange_strong(self, nullptr);
 }
 
 AdPlatform* AdPlatform::Current() {
-    return current.load();
+    return currentPlatform.load();
 }
 void AdPlatform::SetCurrent(AdPlatform* platform) {
-    current.store(platform);
+    currentPlatform.store(platform);
 }
 
 SimMode AdPlatform::Mode() const {

@@ -12,7 +12,7 @@
 namespace sdk {
 namespace {
 using Lock = std::lock_guard<std::mutex>;
-std::atomic<Analytics*> current{nullptr};
+std::atomic<Analytics*> currentAnalytics{nullptr};
 
 std::string UtcNow() {
     using namespace std::chrono;
@@ -38,10 +38,10 @@ std::string Dump(const nlohmann::ordered_json& j) {
 Analytics::Analytics(AnalyticsSettings settings) : settings_(std::move(settings)) {}
 
 Analytics* Analytics::Current() {
-    return current.load();
+    return currentAnalytics.load();
 }
 void Analytics::SetCurrent(Analytics* analytics) {
-    current.store(analytics);
+    currentAnalytics.store(analytics);
 }
 
 std::filesystem::path Analytics::FilePath() const {

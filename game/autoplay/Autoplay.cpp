@@ -497,11 +497,18 @@ void AutoplayBot::Aim(iron::Object* player) {
         iron::Input::SetAxis("Mouse Y", 0);
         return;
     }
-    glm::vec3 to = aimPoint(best) - shoulder;
-    float wantYaw = glm::degrees(std::atan2(to.x, to.z));
-    float wantPitch = glm::degrees(std::atan2(-to.y, glm::length(glm::vec2(to.x, to.z))));
-    float dy = std::remainder(wantYaw - cam->yaw, 360.0f);
-    float dp = wantPitch - cam->pitch;
+    // Turn the view until the shot the bow would loose now (the shooter's own aim, which runs
+    // from the shoulder to what the view's middle meets) points where the arrow must go.
+    auto* shooter = player->GetComponent<ShooterManager>();
+    glm::vec3 from = shooter ? shooter->ShotOrigin() : shoulder;
+    glm::vec3 to = aimPoint(best) - from;
+    glm::vec3 now = shooter ? shooter->AimDirection() : cam->GetObject()->Forward();
+    auto yawOf = [](glm::vec3 v) { return glm::degrees(std::atan2(v.x, v.z)); };
+    auto pitchOf = [](glm::vec3 v) {
+        return glm::degrees(std::atan2(-v.y, glm::length(glm::vec2(v.x, v.z))));
+    };
+    float dy = std::remainder(yawOf(to) - yawOf(now), 360.0f);
+    float dp = pitchOf(to) - pitchOf(now);
     float sx = std::max(1.0f, cam->xMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     float sy = std::max(1.0f, cam->yMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     // Full deflection turns sx degrees a second: ask for the rest of the turn in this frame.
@@ -515,8 +522,7 @@ void AutoplayBot::Aim(iron::Object* player) {
     if (trace_ && frames_ % 30 == 0)
         std::fprintf(stderr, "autoplay aim at %s%s: yaw off %.1f, pitch off %.1f\n",
                      best->GetObject()->Path().c_str(), bestClear ? "" : " (behind cover)", dy, dp);
-    if (onTarget && bestClear && !blocked(best, cam->GetObject()->Forward()))
-        Press("combatButton", 0.4);
+    if (onTarget && bestClear && !blocked(best, now)) Press("combatButton", 0.4);
 }
 
 void AutoplayBot::Watch() {

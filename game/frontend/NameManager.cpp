@@ -8,7 +8,7 @@
 #include "game/progress/PlayerPrefsManager.h"
 
 namespace {
-void SetActive(const iron::Ref<iron::Object>& o, bool on) {
+void ShowIfThere(const iron::Ref<iron::Object>& o, bool on) {
     if (o) o->SetActive(on);
 }
 }  // namespace
@@ -24,9 +24,9 @@ void NameManager::Initialization() {
                            menu::ShortenForLabel(PlayerPrefsManager::GetPlayerName(),
                                                  placeholderMaxCodePoints));
     }
-    SetActive(nameInput, false);
-    SetActive(okButton, false);
-    SetActive(required, false);
+    ShowIfThere(nameInput, false);
+    ShowIfThere(okButton, false);
+    ShowIfThere(required, false);
     Invoke("EnterNameMethod", 0.1);
     Invoke("ActiveButtons", 2.0);
 }
@@ -36,8 +36,8 @@ void NameManager::EnterNameMethod() {
 }
 
 void NameManager::ActiveButtons() {
-    SetActive(nameInput, true);
-    SetActive(okButton, true);
+    ShowIfThere(nameInput, true);
+    ShowIfThere(okButton, true);
 }
 
 void NameManager::SetName() {
@@ -47,14 +47,14 @@ void NameManager::SetName() {
     // Only the empty text is refused: blanks, any script and any length are a name.
     if (typed.empty()) {
         iron::Device::Vibrate();
-        SetActive(required, true);
+        ShowIfThere(required, true);
         return;
     }
     name = typed;
     PlayerPrefsManager::SetPlayerName(typed);
     PlayerPrefsManager::SetIsPlayerNameSet(PlayerPrefsManager::kYes);
-    SetActive(namePanel, false);
-    SetActive(required, false);
+    ShowIfThere(namePanel, false);
+    ShowIfThere(required, false);
     for (TopBarScript* bar : iron::Engine::Get().FindObjectsOfType<TopBarScript>())
         if (bar->IsActiveAndEnabled()) bar->Initialization();
 }

@@ -12,21 +12,21 @@
 iron::Event<Health&> Health::onAnyDeath;
 
 namespace {
-std::vector<Health*>& Live() {
+std::vector<Health*>& LiveHealths() {
     static std::vector<Health*> v;
     return v;
 }
 }  // namespace
 
 const std::vector<Health*>& Health::All() {
-    return Live();
+    return LiveHealths();
 }
 
 Health* Health::NearestOpponent(int ownTeam, const glm::vec3& pos, float range,
                                 const iron::Object* except) {
     Health* best = nullptr;
     float bestDist = range;
-    for (Health* h : Live()) {
+    for (Health* h : LiveHealths()) {
         if (h->isDead || h->team == ownTeam || h->GetObject() == except) continue;
         float d = glm::length(h->GetObject()->Position() - pos);
         if (d <= bestDist) {
@@ -42,11 +42,11 @@ void Health::Awake() {
 }
 
 void Health::OnEnable() {
-    Live().push_back(this);
+    LiveHealths().push_back(this);
 }
 
 void Health::OnDisable() {
-    auto& v = Live();
+    auto& v = LiveHealths();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 

@@ -15,24 +15,24 @@
 float ThirdPersonCamera::sensitivityScale = 1.0f;
 
 namespace {
-std::vector<ThirdPersonCamera*>& Live() {
+std::vector<ThirdPersonCamera*>& LiveCameraRigs() {
     static std::vector<ThirdPersonCamera*> v;
     return v;
 }
 }  // namespace
 
 ThirdPersonCamera* ThirdPersonCamera::Following(const iron::Object* o) {
-    for (auto* c : Live())
+    for (auto* c : LiveCameraRigs())
         if (c->target.get() == o) return c;
     return nullptr;
 }
 
 void ThirdPersonCamera::OnEnable() {
-    Live().push_back(this);
+    LiveCameraRigs().push_back(this);
 }
 
 void ThirdPersonCamera::OnDisable() {
-    auto& v = Live();
+    auto& v = LiveCameraRigs();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 

@@ -56,13 +56,32 @@ void ShooterManager::AddArrows(int n) {
     arrows = std::clamp(arrows + n, 0, maxArrows);
 }
 
+glm::vec3 ShooterManager::ShotOrigin() const {
+    const iron::Object* self = GetObject();
+    return self->Position() + glm::vec3(0, 1.45f, 0) + motion::PlanarForward(self) * 0.5f;
+}
+
 glm::vec3 ShooterManager::AimDirection() const {
     const iron::Object* self = GetObject();
-    if (auto* cam = ThirdPersonCamera::Following(self); cam && IsAiming()) {
-        glm::vec3 f = cam->GetObject()->Forward();
-        return glm::normalize(f);
+    auto* cam = ThirdPersonCamera::Following(self);
+    if (!cam || !IsAiming()) return motion::PlanarForward(self);
+    glm::vec3 eye = cam->GetObject()->Position();
+    glm::vec3 f = glm::normalize(cam->GetObject()->Forward());
+    // Arrows parallel to the view would land a shoulder's width beside the crosshair at every
+    // distance: aim them at what the view's middle meets instead (what lies between the eye
+    // and the shooter does not count).
+    const Health* own = GetComponent<Health>();
+    float nearest = glm::length(self->Position() + glm::vec3(0, 1.45f, 0) - eye);
+    float reach = std::max(aimReach, nearest + 1.0f);
+    for (iron::Collider* c : iron::Engine::Get().Colliders()) {
+        if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
+        if (own && c->GetObject()->GetComponentInParent<Health>() == own) continue;
+        float t = c->Raycast(eye, f, reach);
+        if (t >= nearest && t < reach) reach = t;
     }
-    return motion::PlanarForward(self);
+    glm::vec3 to = eye + f * reach - ShotOrigin();
+    if (glm::length(to) < 1e-3f || glm::dot(to, f) <= 0) return f;
+    return glm::normalize(to);
 }
 
 bool ShooterManager::Shoot() {
@@ -92,7 +111,7 @@ bool ShooterManager::Shoot() {
     }
     // The facing follows the shot.
     motion::TurnTowards(self, dir, 0, 0);
-    glm::vec3 from = self->Position() + glm::vec3(0, 1.45f, 0) + motion::PlanarForward(self) * 0.5f;
+    glm::vec3 from = ShotOrigin();
     Arrow::Launch(from, dir, bow->arrowSpeed * range, bow->arrowGravity, bow->damage * damageScale,
                   health ? health->team : 0, self);
     iron::AudioSource::PlayClipAtPoint("arrow", from, 0.8f);

@@ -51,8 +51,14 @@ class ShooterManager : public iron::Component {
     void Awake() override;
     void Update() override;
 
-    // Where shots go: the shooter's own direction when nobody watches, else the view's.
+    // Where shots go: the shooter's own direction when nobody watches or it does not aim;
+    // while it aims, from the shot's start to what the middle of the view meets (the
+    // crosshair), since the view looks over the shoulder, beside where the arrow leaves.
     glm::vec3 AimDirection() const;
+    // Where an arrow leaves: the shoulder, half a metre ahead.
+    glm::vec3 ShotOrigin() const;
+    // How far out the view's middle is taken when it meets nothing.
+    float aimReach = 50.0f;
 
   private:
     double lastShot_ = -1e9;

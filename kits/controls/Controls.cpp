@@ -7,7 +7,7 @@
 #include "engine/UI.h"
 
 namespace {
-std::vector<VirtualJoystick*>& Live() {
+std::vector<VirtualJoystick*>& LiveJoysticks() {
     static std::vector<VirtualJoystick*> v;
     return v;
 }
@@ -23,18 +23,18 @@ bool Below(const iron::Object* o, const iron::Object* root) {
 }  // namespace
 
 void VirtualJoystick::OnEnable() {
-    Live().push_back(this);
+    LiveJoysticks().push_back(this);
 }
 
 void VirtualJoystick::OnDisable() {
-    auto& v = Live();
+    auto& v = LiveJoysticks();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     if (dragging) EndDrag();
 }
 
 bool VirtualJoystick::PointerDown(glm::vec2 ref, const iron::Object* hit) {
     // The topmost joystick under the pointer; the most recently shown wins a tie.
-    auto& v = Live();
+    auto& v = LiveJoysticks();
     for (auto it = v.rbegin(); it != v.rend(); ++it) {
         VirtualJoystick* j = *it;
         iron::Object* o = j->GetObject();

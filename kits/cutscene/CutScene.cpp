@@ -6,19 +6,19 @@
 #include "engine/Engine.h"
 
 namespace {
-std::vector<CutScene*>& Live() {
+std::vector<CutScene*>& LiveCutScenes() {
     static std::vector<CutScene*> v;
     return v;
 }
 }  // namespace
 
 const std::vector<CutScene*>& CutScene::Playing() {
-    return Live();
+    return LiveCutScenes();
 }
 
 void CutScene::SetPlaying(bool playing) {
     isPlaying = playing;
-    auto& v = Live();
+    auto& v = LiveCutScenes();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     if (playing) v.push_back(this);
     if (skipControl) skipControl->SetActive(playing);

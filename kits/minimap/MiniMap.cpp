@@ -7,22 +7,22 @@
 #include "kits/character/Motion.h"
 
 namespace {
-std::vector<MiniMap*>& Live() {
+std::vector<MiniMap*>& LiveMiniMaps() {
     static std::vector<MiniMap*> v;
     return v;
 }
 }  // namespace
 
 MiniMap* MiniMap::Current() {
-    return Live().empty() ? nullptr : Live().back();
+    return LiveMiniMaps().empty() ? nullptr : LiveMiniMaps().back();
 }
 
 void MiniMap::OnEnable() {
-    Live().push_back(this);
+    LiveMiniMaps().push_back(this);
 }
 
 void MiniMap::OnDisable() {
-    auto& v = Live();
+    auto& v = LiveMiniMaps();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 

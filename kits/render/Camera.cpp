@@ -4,7 +4,7 @@
 #include <vector>
 
 namespace {
-std::vector<Camera*>& Live() {
+std::vector<Camera*>& LiveCameras() {
     static std::vector<Camera*> v;
     return v;
 }
@@ -12,16 +12,16 @@ std::vector<Camera*>& Live() {
 
 Camera* Camera::Main() {
     Camera* best = nullptr;
-    for (Camera* c : Live())
+    for (Camera* c : LiveCameras())
         if (!best || c->depth >= best->depth) best = c;
     return best;
 }
 
 void Camera::OnEnable() {
-    Live().push_back(this);
+    LiveCameras().push_back(this);
 }
 
 void Camera::OnDisable() {
-    auto& v = Live();
+    auto& v = LiveCameras();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }

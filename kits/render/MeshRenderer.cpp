@@ -6,7 +6,7 @@
 #include "engine/Object.h"
 
 namespace {
-std::vector<MeshRenderer*>& Live() {
+std::vector<MeshRenderer*>& LiveRenderers() {
     static std::vector<MeshRenderer*> v;
     return v;
 }
@@ -24,7 +24,7 @@ bool MeshRenderer::IsKnownMesh(const std::string& name) {
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::All() {
-    return Live();
+    return LiveRenderers();
 }
 
 void MeshRenderer::Awake() {
@@ -35,10 +35,10 @@ void MeshRenderer::Awake() {
 }
 
 void MeshRenderer::OnEnable() {
-    Live().push_back(this);
+    LiveRenderers().push_back(this);
 }
 
 void MeshRenderer::OnDisable() {
-    auto& v = Live();
+    auto& v = LiveRenderers();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }

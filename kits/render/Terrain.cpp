@@ -6,7 +6,7 @@
 #include "engine/Object.h"
 
 namespace {
-std::vector<Terrain*>& Live() {
+std::vector<Terrain*>& LiveTerrains() {
     static std::vector<Terrain*> v;
     return v;
 }
@@ -88,16 +88,16 @@ float Terrain::GroundHeight(const glm::vec3& position, float fallback) {
 }
 
 Terrain* Terrain::Active() {
-    return Live().empty() ? nullptr : Live().front();
+    return LiveTerrains().empty() ? nullptr : LiveTerrains().front();
 }
 
 void Terrain::Awake() {
     Rebuild();
 }
 void Terrain::OnEnable() {
-    Live().push_back(this);
+    LiveTerrains().push_back(this);
 }
 void Terrain::OnDisable() {
-    auto& v = Live();
+    auto& v = LiveTerrains();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }

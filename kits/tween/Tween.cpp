@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 
 namespace {
-std::vector<Tween*>& Live() {
+std::vector<Tween*>& LiveTweens() {
     static std::vector<Tween*> v;
     return v;
 }
@@ -18,11 +18,11 @@ float Ease(float t) {
 }  // namespace
 
 void Tween::OnEnable() {
-    Live().push_back(this);
+    LiveTweens().push_back(this);
 }
 
 void Tween::OnDisable() {
-    auto& v = Live();
+    auto& v = LiveTweens();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
@@ -44,7 +44,7 @@ void Tween::Play() {
 int Tween::PlayAll(const std::string& id) {
     // Playing may switch objects on or off: work from a copy.
     std::vector<iron::Ref<Tween>> hits;
-    for (Tween* t : Live())
+    for (Tween* t : LiveTweens())
         if (t->id == id && !t->played_) hits.emplace_back(t);
     for (auto& t : hits)
         if (t) t->Play();

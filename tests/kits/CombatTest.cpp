@@ -8,6 +8,7 @@
 #include "kits/ai/CompanionAI.h"
 #include "kits/ai/EnemyAI.h"
 #include "kits/character/Health.h"
+#include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/combat/Bow.h"
 #include "kits/items/ItemManager.h"
@@ -237,6 +238,35 @@ TEST_F(CombatTest, ArrowsHitTheFirstThingOnTheirPathAndCostStock) {
     items->UnequipCurrentItem(1, true);
     shooter->AddArrows(5);
     EXPECT_FALSE(shooter->Shoot()) << "no bow in hand";
+}
+
+// Aiming looks over the shoulder, so the view's middle (the crosshair) runs beside the line
+// the arrow leaves on: the arrow must fly to what the crosshair is on, at any distance, and not
+// parallel to the view past it.
+TEST_F(CombatTest, AnAimedArrowFliesToWhatTheCrosshairIsOn) {
+    items->AutoEquipItem(10, 1, true, true);
+    iron::Object* rig = Make("CameraRig");
+    auto* cam = rig->AddComponent<ThirdPersonCamera>();
+    cam->SetTarget(player);
+    cam->pitch = 0;
+    shooter->alwaysAiming = true;
+    bow->arrowGravity = 0;  // the aim alone: no drop to allow for
+    Seconds(1);             // the view has moved in over the shoulder
+    for (float distance : {6.0f, 15.0f, 30.0f}) {
+        SCOPED_TRACE(distance);
+        glm::vec3 eye = rig->Position(), f = glm::normalize(rig->Forward());
+        ASSERT_GT(glm::length(glm::vec2(eye.x, eye.z) - glm::vec2(0)), 0.5f)
+            << "the view stands beside the shooter's line";
+        // A target where the crosshair points, its middle on the view's line.
+        glm::vec3 at = eye + f * (distance - eye.z);
+        Health* t = Target("Target", {at.x, 0, at.z});
+        Frames(1);
+        ASSERT_TRUE(shooter->Shoot());
+        Seconds(1.5);
+        EXPECT_LT(t->currentHealth, t->maxHealth);
+        iron::Engine::Get().Destroy(t->GetObject());
+        Seconds(5);
+    }
 }
 
 TEST_F(CombatTest, TheBowComponentReportsBeingSwitchedOnAndOff) {

@@ -21,6 +21,10 @@
 
 namespace lftest {
 
+inline iron::Engine& E() {
+    return iron::Engine::Get();
+}
+
 // Every clip played, as "clip" for one-shots and "play:clip" for Play, in order.
 class SoundLog : public iron::AudioSink {
   public:

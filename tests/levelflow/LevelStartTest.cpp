@@ -15,9 +15,7 @@ using P = PlayerPrefsManager;
 
 namespace {
 
-iron::Engine& E() {
-    return iron::Engine::Get();
-}
+using lftest::E;
 
 // --- which level the loader starts -----------------------------------------------------------
 

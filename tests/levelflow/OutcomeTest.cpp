@@ -14,9 +14,7 @@ using P = PlayerPrefsManager;
 
 namespace {
 
-iron::Engine& E() {
-    return iron::Engine::Get();
-}
+using lftest::E;
 
 // --- payout and unlocking --------------------------------------------------------------------
 

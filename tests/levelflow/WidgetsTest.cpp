@@ -22,9 +22,7 @@ using P = PlayerPrefsManager;
 
 namespace {
 
-iron::Engine& E() {
-    return iron::Engine::Get();
-}
+using lftest::E;
 
 // --- information dialog ----------------------------------------------------------------------
 
