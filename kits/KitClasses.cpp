@@ -75,6 +75,10 @@ void RegisterKitClasses() {
         .Field("flatRadius", &Terrain::flatRadius)
         .Field("flatBlend", &Terrain::flatBlend)
         .Op("Rebuild", &Terrain::Rebuild);
+    r.Class<TerrainCut>("TerrainCut")
+        .Field("size", &TerrainCut::size)
+        .Field("depth", &TerrainCut::depth)
+        .Field("bankWidth", &TerrainCut::bankWidth);
 
     r.Class<Health>("Health")
         .Field("maxHealth", &Health::maxHealth)

@@ -579,6 +579,10 @@ void AutoplayBot::Play() {
     std::string kind;
     iron::Object* goal = CurrentGoal::Target(&kind);
     if (!goal) goal = CurrentGoal::Find(pos, &kind);
+    if (swimming && goal) {
+        Go(body, goal->Position(), 0.3f);
+        return;
+    }
 
     // The living opponents in sight of the player, but for those it found no way to lately.
     std::erase_if(unreachableFoes_, [&](const auto& e) { return !e.first || now_ >= e.second; });

@@ -15,6 +15,18 @@ iron::Ref<VirtualJoystick>& Dragged() {
     static iron::Ref<VirtualJoystick> d;
     return d;
 }
+// The finger that went down on a stick, while it stays down: where the stick it took was, and
+// where it is now. A stick that leaves under a held finger (the HUD swapping the walking panel
+// for the swimming one) hands the finger to a stick shown in its place.
+struct HeldFinger {
+    bool down = false;
+    glm::vec2 stickCentre{0.0f};
+    glm::vec2 at{0.0f};
+};
+HeldFinger& Finger() {
+    static HeldFinger f;
+    return f;
+}
 bool Below(const iron::Object* o, const iron::Object* root) {
     for (; o; o = o->Parent())
         if (o == root) return true;
@@ -24,12 +36,30 @@ bool Below(const iron::Object* o, const iron::Object* root) {
 
 void VirtualJoystick::OnEnable() {
     LiveJoysticks().push_back(this);
+    HandOver();
 }
 
 void VirtualJoystick::OnDisable() {
     auto& v = LiveJoysticks();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     if (dragging) EndDrag();
+    HandOver();
+}
+
+void VirtualJoystick::HandOver() {
+    HeldFinger& f = Finger();
+    VirtualJoystick* current = Dragged().get();
+    if (!f.down || (current && current->dragging && current->IsActiveAndEnabled())) return;
+    auto& v = LiveJoysticks();
+    for (auto it = v.rbegin(); it != v.rend(); ++it) {
+        VirtualJoystick* j = *it;
+        iron::Object* o = j->GetObject();
+        if (!j->IsActiveAndEnabled() || !o->rect) continue;
+        if (!o->ScreenRectangle().Contains(f.stickCentre)) continue;
+        Dragged() = j;
+        j->BeginDrag(f.at);
+        return;
+    }
 }
 
 bool VirtualJoystick::PointerDown(glm::vec2 ref, const iron::Object* hit) {
@@ -43,16 +73,19 @@ bool VirtualJoystick::PointerDown(glm::vec2 ref, const iron::Object* hit) {
         if (!over) continue;
         j->BeginDrag(ref);
         Dragged() = j;
+        Finger() = {true, j->origin_, ref};
         return true;
     }
     return false;
 }
 
 void VirtualJoystick::PointerMove(glm::vec2 ref) {
+    if (Finger().down) Finger().at = ref;
     if (VirtualJoystick* j = Dragged().get()) j->Drag(ref);
 }
 
 void VirtualJoystick::PointerUp() {
+    Finger().down = false;
     if (VirtualJoystick* j = Dragged().get()) j->EndDrag();
     Dragged() = nullptr;
 }

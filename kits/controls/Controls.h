@@ -31,6 +31,9 @@ class VirtualJoystick : public iron::Component {
     void OnDisable() override;
 
   private:
+    // Gives a finger held down on a stick that has gone to the live stick now under the place
+    // where that one was, so a thumb kept still across a change of panels keeps steering.
+    static void HandOver();
     glm::vec2 origin_{0.0f};
     glm::vec3 knobRest_{0.0f};
     bool knobSaved_ = false;

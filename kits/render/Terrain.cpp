@@ -10,6 +10,10 @@ std::vector<Terrain*>& LiveTerrains() {
     static std::vector<Terrain*> v;
     return v;
 }
+std::vector<TerrainCut*>& LiveCuts() {
+    static std::vector<TerrainCut*> v;
+    return v;
+}
 
 float Hash(int x, int z, int seed) {
     uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(z) * 668265263u +
@@ -57,7 +61,14 @@ void Terrain::Rebuild() {
         for (int c = 0; c < n; ++c) {
             float x = origin.x + c * size.x / (n - 1);
             float z = origin.z + r * size.y / (n - 1);
-            heights_[static_cast<size_t>(r) * n + c] = Generate(x, z);
+            float h = Generate(x, z);
+            for (const TerrainCut* cut : LiveCuts()) {
+                float w = cut->Weight(x, z);
+                if (w <= 0) continue;
+                float floor = cut->FloorHeight() - origin.y;
+                h = std::min(h, h + (floor - h) * w);
+            }
+            heights_[static_cast<size_t>(r) * n + c] = h;
         }
     builtResolution_ = n;
     ++revision_;
@@ -91,6 +102,12 @@ Terrain* Terrain::Active() {
     return LiveTerrains().empty() ? nullptr : LiveTerrains().front();
 }
 
+void Terrain::RebuildAll() {
+    // Only terrains already made: one yet to wake builds itself with the cuts there are then.
+    for (Terrain* t : LiveTerrains())
+        if (!t->heights_.empty()) t->Rebuild();
+}
+
 void Terrain::Awake() {
     Rebuild();
 }
@@ -100,4 +117,32 @@ void Terrain::OnEnable() {
 void Terrain::OnDisable() {
     auto& v = LiveTerrains();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+float TerrainCut::Weight(float x, float z) const {
+    glm::vec3 c = GetObject() ? GetObject()->Position() : glm::vec3(0);
+    // How far inside the cut's outline the point is, on the nearer axis.
+    float inside = std::min(size.x * 0.5f - std::abs(x - c.x), size.y * 0.5f - std::abs(z - c.z));
+    if (inside <= 0) return 0.0f;
+    if (bankWidth <= 0 || inside >= bankWidth) return 1.0f;
+    return Smooth(inside / bankWidth);
+}
+
+float TerrainCut::FloorHeight() const {
+    return (GetObject() ? GetObject()->Position().y : 0.0f) - depth;
+}
+
+const std::vector<TerrainCut*>& TerrainCut::All() {
+    return LiveCuts();
+}
+
+void TerrainCut::OnEnable() {
+    LiveCuts().push_back(this);
+    Terrain::RebuildAll();
+}
+
+void TerrainCut::OnDisable() {
+    auto& v = LiveCuts();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    Terrain::RebuildAll();
 }

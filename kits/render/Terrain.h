@@ -40,7 +40,28 @@ class Terrain : public iron::Component {
 
   private:
     float Generate(float x, float z) const;
+    friend class TerrainCut;
+    static void RebuildAll();
     std::vector<float> heights_;
     int builtResolution_ = 0;
     uint32_t revision_ = 0;
+};
+
+// Ground dug out of the terrain while this is enabled: a river's bed, a ditch. The cut spans
+// size.x by size.y (world x, z) round its object; its floor lies depth below the object's
+// height and its sides slope up to the terrain over bankWidth. Terrains are generated again
+// when a cut comes or goes, so a level can carry its own river bed.
+class TerrainCut : public iron::Component {
+  public:
+    glm::vec2 size{10.0f, 10.0f};
+    float depth = 2.0f;
+    float bankWidth = 2.0f;
+
+    // 1 on the floor, falling smoothly to 0 at the top of the banks and beyond.
+    float Weight(float x, float z) const;
+    float FloorHeight() const;
+    static const std::vector<TerrainCut*>& All();
+
+    void OnEnable() override;
+    void OnDisable() override;
 };

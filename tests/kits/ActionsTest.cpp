@@ -152,6 +152,48 @@ TEST_F(ActionsTest, ClimbAndSwimNotificationsComeInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"start swim", "end swim"}));
 }
 
+TEST_F(ActionsTest, ARiverBedCutIntoFlatTerrainIsSwumAcrossAndGoesWithItsCut) {
+    // Flat ground with water over it is only a puddle: the cut makes it deep enough to swim.
+    iron::Object* ground = Make("Ground", {-50, 0, -50});
+    auto* terrain = ground->AddComponent<Terrain>();
+    terrain->size = {100, 100};
+    terrain->resolution = 101;
+    terrain->flatRadius = 500;
+    terrain->Rebuild();
+    iron::Object* river = Make("River", {0, -1, 12});
+    auto* cut = river->AddComponent<TerrainCut>();
+    cut->size = {100, 10};
+    cut->depth = 2;
+    cut->bankWidth = 2;
+    auto* water = river->AddComponent<iron::BoxCollider>();
+    water->isTrigger = true;
+    water->size = {100, 1, 10};
+    water->center = {0, 0.5f, 0};
+    river->AddComponent<WaterVolume>();
+    Frames(1);
+
+    struct Probe {
+        float z, height;
+    } probes[] = {{0, 0}, {12, -3}, {8, -1.5f}, {16, -1.5f}, {24, 0}};
+    for (const Probe& p : probes)
+        EXPECT_NEAR(terrain->HeightAt(3, p.z), p.height, 0.05f) << "at z " << p.z;
+
+    Hold(0, 1, 3.0);
+    EXPECT_TRUE(swim->isSwimming);
+    EXPECT_NEAR(player->Position().y, -swim->floatDepth, 0.15f) << "floats, head above water";
+    Hold(0, 1, 10.0);
+    EXPECT_FALSE(swim->isSwimming) << "climbed out on the far bank";
+    EXPECT_GT(player->Position().z, 17.0f);
+    EXPECT_NEAR(player->Position().y, 0.0f, 0.05f);
+    EXPECT_EQ(log, (std::vector<std::string>{"start swim", "end swim"}));
+
+    uint32_t before = terrain->Revision();
+    cut->SetEnabled(false);
+    Frames(1);
+    EXPECT_NE(terrain->Revision(), before) << "the renderer is told to draw the ground again";
+    EXPECT_NEAR(terrain->HeightAt(3, 12), 0.0f, 1e-4f) << "the bed is filled in with its cut";
+}
+
 TEST_F(ActionsTest, ActionAndLadderTriggersAnswerOnlyWhileThePlayerIsInside) {
     iron::BoxCollider* lever = Box("Lever", {5, 1, 0}, {2, 2, 2}, true);
     auto* action = lever->GetObject()->AddComponent<ActionTrigger>();
@@ -252,6 +294,31 @@ TEST_F(ActionsTest, TheStickAndKeyShortcutsDriveTheSameInput) {
     EXPECT_GT(player->Position().z, 3.0f) << "the player walks by the stick";
     VirtualJoystick::PointerUp();
     EXPECT_EQ(Input::GetAxis("Vertical"), 0);
+
+    // The panel under a held thumb changes (walking to swimming): the stick shown in the same
+    // place takes the thumb, which steers on without being lifted; lifted, it lets go.
+    iron::Object* swimStick = Make("SwimJoystick");
+    swimStick->rect = stick->rect;
+    auto* swimJoy = swimStick->AddComponent<VirtualJoystick>();
+    swimJoy->radius = 100;
+    swimStick->SetActive(false);
+    Frames(1);
+    ASSERT_TRUE(VirtualJoystick::PointerDown(centre, nullptr));
+    VirtualJoystick::PointerMove(centre + glm::vec2(0, -100));
+    swimStick->SetActive(true);
+    stick->SetActive(false);
+    EXPECT_TRUE(swimJoy->dragging);
+    EXPECT_NEAR(Input::GetAxis("Vertical"), 1, 1e-4f) << "no move event needed";
+    VirtualJoystick::PointerMove(centre + glm::vec2(50, 0));
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.5f, 1e-4f);
+    stick->SetActive(true);
+    swimStick->SetActive(false);
+    EXPECT_TRUE(joy->dragging) << "and back on the bank";
+    VirtualJoystick::PointerUp();
+    EXPECT_FALSE(joy->dragging);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
+    swimStick->SetActive(true);
+    EXPECT_FALSE(swimJoy->dragging) << "a lifted thumb is not handed over";
 
     iron::Object* jump = Make("JumpButton");
     auto* button = jump->AddComponent<iron::Button>();
