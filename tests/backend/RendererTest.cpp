@@ -268,7 +268,10 @@ TEST_F(RendererTest, SpritesPaintedOnFirstUseOrByTheWorkerLookLikeTheWholeAtlas)
 
     lazy.PrepareSprites();
     RenderFrame later = screen({"button", "star", "heart", "gear"});
-    for (int i = 0; i < 500 && lazy.SpritesMissing() > 0; ++i) {
+    // However long the worker takes (a sanitized build on a busy machine is slow): what is
+    // tested is that it finishes and what it paints, not how fast.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (lazy.SpritesMissing() > 0 && std::chrono::steady_clock::now() < giveUp) {
         lazy.Render(Blank(), W, H);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -367,7 +370,9 @@ TEST_F(RendererTest, PreparedTexturesArriveOverFramesAndWarmingLeavesNoTrace) {
     R().PrepareTextures(names);  // asked twice, made once
     EXPECT_LE(R().TexturesPreparing(), names.size());
     int frames = 0;
-    while (R().TexturesPreparing() > 0 && frames < 500) {
+    // A deadline, not a frame count: a sanitized build on a busy machine paints slowly.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (R().TexturesPreparing() > 0 && std::chrono::steady_clock::now() < giveUp) {
         test::RenderAndRead(Blank(), 16, 16);
         if (R().TexturesPreparing() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ++frames;

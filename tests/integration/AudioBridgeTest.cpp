@@ -31,7 +31,8 @@ TEST(AudioBridgeTest, EachSourceStopsOnlyItsOwnSound) {
     EXPECT_EQ(bridge.ChannelOf(&music), -1) << "music has its own channel";
 
     // a's click ends by itself; its channel goes to the next sound that asks.
-    for (int i = 0; i < 200 && audio.IsPlaying(chA); ++i)
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (audio.IsPlaying(chA) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(audio.IsPlaying(chA));
     bridge.Play(&later, "alarm", 1.0f, true);
