@@ -329,6 +329,47 @@ void QuietAlsa() {
 #endif
 }
 
+// The mixer library is opened when the sound starts, after the first frame, not by the loader
+// at process start: the system's build of it pulls some twenty codec libraries (and theirs)
+// after it, whose loading and symbol binding was a third of the time to the first frame. The
+// web build links its own static copy.
+struct MixerLibrary {
+#define IRONMANE_MIXER_FUNCTIONS(X)                                                             \
+    X(OpenAudioDevice)                                                                          \
+    X(AllocateChannels) X(ReserveChannels) X(QuickLoad_RAW) X(HaltChannel) X(FreeChunk)         \
+        X(CloseAudio) X(PlayChannelTimed) X(Volume) X(SetPanning) X(Playing) X(Pause) X(Resume) \
+            X(MasterVolume)
+#define IRONMANE_MIXER_POINTER(name) decltype(&::Mix_##name) name = nullptr;
+    IRONMANE_MIXER_FUNCTIONS(IRONMANE_MIXER_POINTER)
+#undef IRONMANE_MIXER_POINTER
+    std::string error;  // why it could not be opened; empty when it was
+};
+
+const MixerLibrary& Mixer() {
+    static MixerLibrary lib;
+    static std::once_flag once;
+    std::call_once(once, [] {
+#if defined(__EMSCRIPTEN__)
+#define IRONMANE_MIXER_DIRECT(name) lib.name = &::Mix_##name;
+        IRONMANE_MIXER_FUNCTIONS(IRONMANE_MIXER_DIRECT)
+#undef IRONMANE_MIXER_DIRECT
+#else
+        // Stays loaded: its audio thread runs until the process ends.
+        void* handle = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+        if (!handle) {
+            lib.error = std::string("no mixer library (") + SDL_GetError() + ")";
+            return;
+        }
+#define IRONMANE_MIXER_LOAD(name)                                                            \
+    lib.name = reinterpret_cast<decltype(lib.name)>(SDL_LoadFunction(handle, "Mix_" #name)); \
+    if (!lib.name && lib.error.empty()) lib.error = "the mixer library has no Mix_" #name;
+        IRONMANE_MIXER_FUNCTIONS(IRONMANE_MIXER_LOAD)
+#undef IRONMANE_MIXER_LOAD
+#endif
+    });
+    return lib;
+}
+
 bool& LoggedSilence() {
     static bool logged = false;
     return logged;
@@ -422,8 +463,12 @@ bool Audio::Open() {
         return false;
     }
     started_ = true;
-    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-        LogSilentOnce(std::string("no output device (") + Mix_GetError() + ")");
+    if (!Mixer().error.empty()) {
+        LogSilentOnce(Mixer().error);
+        return false;
+    }
+    if (Mixer().OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+        LogSilentOnce(std::string("no output device (") + SDL_GetError() + ")");
         return false;
     }
     mixing_ = true;
@@ -431,15 +476,15 @@ bool Audio::Open() {
     std::string d = driver ? driver : "";
     silent_ = d == "dummy" || d == "disk";
     if (silent_) LogSilentOnce("no output device (the \"" + d + "\" driver)");
-    Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(1);  // channel 0 is never handed out to effects
+    Mixer().AllocateChannels(kChannels);
+    Mixer().ReserveChannels(1);  // channel 0 is never handed out to effects
     std::vector<std::pair<std::string, AudioClip>> made =
         prepared_.valid() ? prepared_.get() : SynthesizeAll();
     for (auto& [name, clip] : made) {
         Loaded l;
         l.clip = std::move(clip);
-        l.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(l.clip.samples.data()),
-                                    Uint32(l.clip.samples.size() * sizeof(int16_t)));
+        l.chunk = Mixer().QuickLoad_RAW(reinterpret_cast<Uint8*>(l.clip.samples.data()),
+                                        Uint32(l.clip.samples.size() * sizeof(int16_t)));
         clips_.emplace(name, std::move(l));
     }
     return !silent_;
@@ -447,11 +492,11 @@ bool Audio::Open() {
 
 void Audio::Close() {
     if (mixing_) {
-        Mix_HaltChannel(-1);
+        Mixer().HaltChannel(-1);
         for (auto& [name, l] : clips_)
-            if (l.chunk) Mix_FreeChunk(l.chunk);
+            if (l.chunk) Mixer().FreeChunk(l.chunk);
         clips_.clear();
-        Mix_CloseAudio();
+        Mixer().CloseAudio();
         mixing_ = false;
     }
     if (started_) {
@@ -478,10 +523,10 @@ int Audio::Play(const std::string& clip, int channel, float volume, bool loop) {
     if (channel == kMusicChannel || channel >= kChannels || channel < -1) return -1;
     Mix_Chunk* chunk = Chunk(clip);
     if (!chunk) return -1;
-    int ch = Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+    int ch = Mixer().PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1);
     if (ch < 0) return -1;
-    Mix_Volume(ch, ToMixVolume(volume));
-    Mix_SetPanning(ch, 255, 255);
+    Mixer().Volume(ch, ToMixVolume(volume));
+    Mixer().SetPanning(ch, 255, 255);
     channelClip_[ch] = clip;
     return ch;
 }
@@ -491,8 +536,8 @@ int Audio::PlayAt(const std::string& clip, const glm::vec3& position, float volu
     if (g.volume <= 0.0f) return -1;
     int ch = Play(clip, -1, volume * g.volume);
     if (ch >= 0)
-        Mix_SetPanning(ch, Uint8(std::lround(g.left * 255.0f)),
-                       Uint8(std::lround(g.right * 255.0f)));
+        Mixer().SetPanning(ch, Uint8(std::lround(g.left * 255.0f)),
+                           Uint8(std::lround(g.right * 255.0f)));
     return ch;
 }
 
@@ -502,19 +547,20 @@ void Audio::SetListener(const glm::vec3& position, const glm::vec3& forward) {
 }
 
 void Audio::SetVolume(int channel, float volume) {
-    if (mixing_ && channel >= 0 && channel < kChannels) Mix_Volume(channel, ToMixVolume(volume));
+    if (mixing_ && channel >= 0 && channel < kChannels)
+        Mixer().Volume(channel, ToMixVolume(volume));
 }
 
 void Audio::Stop(int channel) {
-    if (mixing_ && channel >= 0 && channel < kChannels) Mix_HaltChannel(channel);
+    if (mixing_ && channel >= 0 && channel < kChannels) Mixer().HaltChannel(channel);
 }
 
 void Audio::StopAll() {
-    if (mixing_) Mix_HaltChannel(-1);
+    if (mixing_) Mixer().HaltChannel(-1);
 }
 
 bool Audio::IsPlaying(int channel) const {
-    return mixing_ && channel >= 0 && channel < kChannels && Mix_Playing(channel) != 0;
+    return mixing_ && channel >= 0 && channel < kChannels && Mixer().Playing(channel) != 0;
 }
 
 const std::string& Audio::ChannelClip(int channel) const {
@@ -527,18 +573,18 @@ void Audio::PlayMusic(float volume) {
     if (!mixing_) return;
     Mix_Chunk* chunk = Chunk("music");
     if (!chunk) return;
-    if (!Mix_Playing(kMusicChannel)) Mix_PlayChannel(kMusicChannel, chunk, -1);
+    if (!Mixer().Playing(kMusicChannel)) Mixer().PlayChannelTimed(kMusicChannel, chunk, -1, -1);
     channelClip_[kMusicChannel] = "music";
-    Mix_Volume(kMusicChannel, musicMuted_ ? 0 : ToMixVolume(musicVolume_));
+    Mixer().Volume(kMusicChannel, musicMuted_ ? 0 : ToMixVolume(musicVolume_));
 }
 
 void Audio::StopMusic() {
-    if (mixing_) Mix_HaltChannel(kMusicChannel);
+    if (mixing_) Mixer().HaltChannel(kMusicChannel);
 }
 
 void Audio::SetMusicVolume(float volume) {
     musicVolume_ = volume;
-    if (mixing_) Mix_Volume(kMusicChannel, musicMuted_ ? 0 : ToMixVolume(musicVolume_));
+    if (mixing_) Mixer().Volume(kMusicChannel, musicMuted_ ? 0 : ToMixVolume(musicVolume_));
 }
 
 void Audio::SetMusicMuted(bool muted) {
@@ -547,19 +593,19 @@ void Audio::SetMusicMuted(bool muted) {
 }
 
 bool Audio::MusicPlaying() const {
-    return mixing_ && Mix_Playing(kMusicChannel) != 0;
+    return mixing_ && Mixer().Playing(kMusicChannel) != 0;
 }
 
 void Audio::SetMasterVolume(float volume) {
-    if (mixing_) Mix_MasterVolume(ToMixVolume(volume));
+    if (mixing_) Mixer().MasterVolume(ToMixVolume(volume));
 }
 
 void Audio::PauseAll(bool paused) {
     if (!mixing_) return;
     if (paused)
-        Mix_Pause(-1);
+        Mixer().Pause(-1);
     else
-        Mix_Resume(-1);
+        Mixer().Resume(-1);
 }
 
 }  // namespace iron::backend
