@@ -334,11 +334,12 @@ void QuietAlsa() {
 // after it, whose loading and symbol binding was a third of the time to the first frame. The
 // web build links its own static copy.
 struct MixerLibrary {
-#define IRONMANE_MIXER_FUNCTIONS(X)                                                             \
-    X(OpenAudioDevice)                                                                          \
-    X(AllocateChannels) X(ReserveChannels) X(QuickLoad_RAW) X(HaltChannel) X(FreeChunk)         \
-        X(CloseAudio) X(PlayChannelTimed) X(Volume) X(SetPanning) X(Playing) X(Pause) X(Resume) \
-            X(MasterVolume)
+// clang-format off
+#define IRONMANE_MIXER_FUNCTIONS(X) \
+    X(OpenAudioDevice) X(AllocateChannels) X(ReserveChannels) X(QuickLoad_RAW) \
+    X(HaltChannel) X(FreeChunk) X(CloseAudio) X(PlayChannelTimed) X(Volume) X(SetPanning) \
+    X(Playing) X(Pause) X(Resume) X(MasterVolume)
+// clang-format on
 #define IRONMANE_MIXER_POINTER(name) decltype(&::Mix_##name) name = nullptr;
     IRONMANE_MIXER_FUNCTIONS(IRONMANE_MIXER_POINTER)
 #undef IRONMANE_MIXER_POINTER
