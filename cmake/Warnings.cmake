@@ -5,12 +5,12 @@ if(IRONMANE_WERROR)
   target_compile_options(ironmane_options INTERFACE -Werror)
 endif()
 # Most files read the JSON, GLM and standard headers through the registry: parsed once a target
-# instead of once a file, which takes a good part off a build file by file. A unity build
-# (cmake/Unity.cmake) parses them once a folder already; there a precompiled header costs more
-# than it saves, so it is only used with IRONMANE_UNITY=OFF.
+# instead of once a file, which takes a good part off a build file by file. A build of one unit
+# per folder (cmake/FolderUnits.cmake) parses them once a folder already; there a precompiled
+# header costs more than it saves, so it is only used with IRONMANE_FOLDER_UNITS=OFF.
 option(IRONMANE_PCH "Precompile the library headers most files include (file-by-file builds)" ON)
 set(IRONMANE_USE_PCH OFF)
-if(IRONMANE_PCH AND NOT IRONMANE_UNITY)
+if(IRONMANE_PCH AND NOT IRONMANE_FOLDER_UNITS)
   set(IRONMANE_USE_PCH ON)
 endif()
 if(IRONMANE_USE_PCH AND NOT EMSCRIPTEN)

@@ -1,5 +1,5 @@
-# Unity build by folder: every folder's .cpp files of a target are compiled as one translation
-# unit, so the headers and the templates they instantiate (JSON, GLM, GoogleTest, the standard
+# One translation unit per folder: every folder's .cpp files of a target are compiled together
+# as one unit, so the headers and the templates they instantiate (JSON, GLM, GoogleTest, the standard
 # library) are compiled once a folder instead of once a file. A build from scratch takes about
 # half the CPU time it took file by file.
 #
@@ -11,7 +11,7 @@
 # Left out of the units: files with their own compile options (CMake keeps them apart anyway),
 # and files that a second target compiles again (the fuzz targets build some of the engine's and
 # the game's sources themselves; in a unit of the library's archive they would be linked twice).
-option(IRONMANE_UNITY "Compile each folder's sources as one unit (IRONMANE_UNITY=OFF: file by file)" ON)
+option(IRONMANE_FOLDER_UNITS "Compile each folder's sources as one unit (IRONMANE_FOLDER_UNITS=OFF: file by file)" ON)
 
 function(_ironmane_targets_in dir out)
   get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
@@ -38,8 +38,8 @@ function(_ironmane_cxx_sources target out)
 endfunction()
 
 # Called once, after every target of the project exists.
-function(ironmane_unity_by_folder)
-  if(NOT IRONMANE_UNITY)
+function(ironmane_units_by_folder)
+  if(NOT IRONMANE_FOLDER_UNITS)
     return()
   endif()
   _ironmane_targets_in("${CMAKE_SOURCE_DIR}" _all)
