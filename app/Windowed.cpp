@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/automation/Console.h"
 #include "engine/store/Prefs.h"
+#include "engine/store/SaveFolder.h"
 
 namespace ironmane {
 
@@ -41,9 +42,16 @@ int RunWindowed(const Options& o) {
     // game has started, so a game that cannot start never flashes one.
     config.hidden = true;
     config.openUrls = o.script.empty() && !o.console;
+    // The save folder also keeps the linked shader programs, which a later start loads instead
+    // of compiling. Found here, before the window opens; the game then starts on the same one.
+    Options started = o;
+    if (std::string folder = iron::ResolveSaveFolder(o.saveDir); !folder.empty()) {
+        started.saveDir = folder;
+        config.programCache = folder + "/programs.cache";
+    }
     std::string startError;
-    std::thread starter([&o, &startError] {
-        startError = StartGame(o, /*checkAllContent=*/false);
+    std::thread starter([&started, &startError] {
+        startError = StartGame(started, /*checkAllContent=*/false);
         // The fonts load on first use; here they load while the renderer builds.
         iron::backend::MeasureText("Ironmane", 28.0f, 0.0f, false);
         iron::backend::MeasureText("Ironmane", 28.0f, 0.0f, true);
@@ -115,6 +123,10 @@ int RunWindowed(const Options& o) {
     iron::Prefs::Use(nullptr);
     std::fflush(stdout);
     std::fflush(stderr);
+    if (!window.Failure().empty()) {
+        std::fprintf(stderr, "ironmane: %s\n", window.Failure().c_str());
+        failed = true;
+    }
     int status = failed ? 1 : 0;
 #if !defined(__SANITIZE_ADDRESS__)
     std::_Exit(status);

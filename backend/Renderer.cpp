@@ -230,7 +230,8 @@ GLuint Compile(GLenum type, const char* src, const char* what) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, const char* what) {
+GLuint Link(const char* vs, const char* fs, const char* what, ProgramCache& cache) {
+    if (GLuint kept = cache.Load(vs, fs)) return kept;
     GLuint v = Compile(GL_VERTEX_SHADER, vs, what), f = Compile(GL_FRAGMENT_SHADER, fs, what);
     if (!v || !f) {
         if (v) glDeleteShader(v);
@@ -240,6 +241,9 @@ GLuint Link(const char* vs, const char* fs, const char* what) {
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
+#if !defined(__EMSCRIPTEN__)
+    if (cache.Enabled()) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
@@ -252,6 +256,7 @@ GLuint Link(const char* vs, const char* fs, const char* what) {
         glDeleteProgram(p);
         return 0;
     }
+    cache.Store(vs, fs, p);
     return p;
 }
 
@@ -340,6 +345,7 @@ struct Renderer::Gpu {
     } mesh{};
     GLint depthViewProj = -1;
     bool depthFailed = false;
+    bool meshFailed = false;
     GLint uiScreen = -1;
 };
 
@@ -538,31 +544,21 @@ std::optional<Image> PaintSprite(const std::string& name) {
 
 Renderer::Renderer() : Renderer(SpriteLibrary()) {}
 
-Renderer::Renderer(SpriteLibrary sprites)
+Renderer::Renderer(SpriteLibrary sprites, const std::string& programCache)
     : gpu_(std::make_unique<Gpu>()),
       sprites_(std::move(sprites)),
       painter_(std::make_shared<Painter>(PaintTexture)),
       spritePainter_(std::make_shared<Painter>(PaintSprite)) {
     Gpu& g = *gpu_;
-    // The shadow program is linked on the first frame that casts shadows: the lower quality
-    // levels, where most players stay, never need it.
-    g.meshProgram = Link(kMeshVs, kMeshFs, "mesh");
-    g.uiProgram = Link(kUiVs, kUiFs, "interface");
-    ok_ = g.meshProgram && g.uiProgram;
+    // Only the interface's program is linked here: the first screen is all interface. The mesh
+    // program follows (LinkMeshProgram) and the shadow program on the first frame that casts
+    // shadows: the lower quality levels, where most players stay, never need it.
+    if (!programCache.empty())
+        programs_ = ProgramCache(programCache, ProgramCache::CurrentDriver());
+    g.uiProgram = Link(kUiVs, kUiFs, "interface", programs_);
+    ok_ = g.uiProgram != 0;
     if (!ok_) return;
 
-    GLuint p = g.meshProgram;
-    g.mesh = {glGetUniformLocation(p, "uViewProj"),    glGetUniformLocation(p, "uLightViewProj"),
-              glGetUniformLocation(p, "uTexture"),     glGetUniformLocation(p, "uShadowMap"),
-              glGetUniformLocation(p, "uUnlit"),       glGetUniformLocation(p, "uToLight"),
-              glGetUniformLocation(p, "uLightColor"),  glGetUniformLocation(p, "uAmbient"),
-              glGetUniformLocation(p, "uCameraPos"),   glGetUniformLocation(p, "uFogOn"),
-              glGetUniformLocation(p, "uFogColor"),    glGetUniformLocation(p, "uFogRange"),
-              glGetUniformLocation(p, "uSpecular"),    glGetUniformLocation(p, "uShadows"),
-              glGetUniformLocation(p, "uShadowTexel"), glGetUniformLocation(p, "uSoftShadows")};
-    glUseProgram(p);
-    glUniform1i(g.mesh.texture, 0);
-    glUniform1i(g.mesh.shadowMap, 1);
     glUseProgram(g.uiProgram);
     g.uiScreen = glGetUniformLocation(g.uiProgram, "uScreen");
     glUniform1i(glGetUniformLocation(g.uiProgram, "uSprites"), 0);
@@ -591,7 +587,7 @@ Renderer::Renderer(SpriteLibrary sprites)
         // each sprite painted into it when first drawn, or by PrepareSprites' worker.
         glGenTextures(1, &g.spriteAtlas);
         glBindTexture(GL_TEXTURE_2D, g.spriteAtlas);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprites_.AtlasSize(), sprites_.AtlasSize(), 0,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprites_.AtlasWidth(), sprites_.AtlasHeight(), 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -602,7 +598,7 @@ Renderer::Renderer(SpriteLibrary sprites)
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.spriteAtlas,
                                0);
-        glViewport(0, 0, sprites_.AtlasSize(), sprites_.AtlasSize());
+        glViewport(0, 0, sprites_.AtlasWidth(), sprites_.AtlasHeight());
         glClearColor(1, 1, 1, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -781,6 +777,7 @@ bool Renderer::Prewarm(int quality, int step) {
     if (!ok_ || step < 0 || step >= kSteps) return false;
     bool shadows = SettingsFor(quality).shadows;
     if (step == 0) {
+        LinkMeshProgram();
         if (shadows) LinkShadowProgram();
         return true;
     }
@@ -835,6 +832,11 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     // Uploading costs little now that levels are built on the CPU; a few a frame keep any one
     // frame short while a scene's textures arrive.
     if (!warming_) UploadPainted(kUploadsPerFrame);
+    // A frame of interface alone (the first screens) needs nothing of the mesh pass.
+    if (frame.meshes.empty() || !LinkMeshProgram()) {
+        UiPass(frame, width_, height_);
+        return;
+    }
 
     const Camera& cam = frame.camera;
     glm::mat4 view = cam.view ? *cam.view
@@ -990,11 +992,37 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     UiPass(frame, width_, height_);
 }
 
+bool Renderer::LinkMeshProgram() {
+    Gpu& g = *gpu_;
+    if (g.meshProgram) return true;
+    if (!ok_ || g.meshFailed) return false;
+    g.meshProgram = Link(kMeshVs, kMeshFs, "mesh", programs_);
+    if (!g.meshProgram) {
+        // Logged by Link; asked again each frame it would only log again.
+        g.meshFailed = true;
+        return false;
+    }
+    GLuint p = g.meshProgram;
+    g.mesh = {glGetUniformLocation(p, "uViewProj"),    glGetUniformLocation(p, "uLightViewProj"),
+              glGetUniformLocation(p, "uTexture"),     glGetUniformLocation(p, "uShadowMap"),
+              glGetUniformLocation(p, "uUnlit"),       glGetUniformLocation(p, "uToLight"),
+              glGetUniformLocation(p, "uLightColor"),  glGetUniformLocation(p, "uAmbient"),
+              glGetUniformLocation(p, "uCameraPos"),   glGetUniformLocation(p, "uFogOn"),
+              glGetUniformLocation(p, "uFogColor"),    glGetUniformLocation(p, "uFogRange"),
+              glGetUniformLocation(p, "uSpecular"),    glGetUniformLocation(p, "uShadows"),
+              glGetUniformLocation(p, "uShadowTexel"), glGetUniformLocation(p, "uSoftShadows")};
+    glUseProgram(p);
+    glUniform1i(g.mesh.texture, 0);
+    glUniform1i(g.mesh.shadowMap, 1);
+    glUseProgram(0);
+    return true;
+}
+
 bool Renderer::LinkShadowProgram() {
     Gpu& g = *gpu_;
     if (g.depthProgram) return true;
     if (g.depthFailed) return false;
-    g.depthProgram = Link(kDepthVs, kDepthFs, "shadow");
+    g.depthProgram = Link(kDepthVs, kDepthFs, "shadow", programs_);
     if (!g.depthProgram) {
         // Logged by Link; the scene is drawn without shadows rather than asking again each frame.
         g.depthFailed = true;
@@ -1262,9 +1290,10 @@ void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
     };
 
     const SpriteInfo* white = sprites_.Find("white");
-    const float atlasSize = float(sprites_.AtlasSize());
-    glm::vec4 whiteUv(white->uv.x + 4 / atlasSize, white->uv.y + 4 / atlasSize,
-                      white->uv.x + 4 / atlasSize, white->uv.y + 4 / atlasSize);
+    const glm::vec2 atlas(sprites_.AtlasWidth(), sprites_.AtlasHeight());
+    const glm::vec2 inside = 4.0f / atlas;
+    glm::vec4 whiteUv(white->uv.x + inside.x, white->uv.y + inside.y, white->uv.x + inside.x,
+                      white->uv.y + inside.y);
 
     for (const UiDraw& w : frame.ui) {
         if (w.color.a <= 0.0f) continue;
@@ -1323,8 +1352,8 @@ void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
                 {1.0f, r.w / std::max(b.x + b.z, 1e-3f), r.h / std::max(b.y + b.w, 1e-3f)});
             float xs[4] = {r.x, r.x + b.x * k, r.x + r.w - b.z * k, r.x + r.w};
             float ys[4] = {r.y, r.y + b.y * k, r.y + r.h - b.w * k, r.y + r.h};
-            float us[4] = {s->uv.x, s->uv.x + b.x / atlasSize, s->uv.z - b.z / atlasSize, s->uv.z};
-            float vs[4] = {s->uv.y, s->uv.y + b.y / atlasSize, s->uv.w - b.w / atlasSize, s->uv.w};
+            float us[4] = {s->uv.x, s->uv.x + b.x / atlas.x, s->uv.z - b.z / atlas.x, s->uv.z};
+            float vs[4] = {s->uv.y, s->uv.y + b.y / atlas.y, s->uv.w - b.w / atlas.y, s->uv.w};
             for (int yi = 0; yi < 3; ++yi)
                 for (int xi = 0; xi < 3; ++xi)
                     quad(xs[xi], ys[yi], xs[xi + 1], ys[yi + 1],

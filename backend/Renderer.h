@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backend/Image.h"
+#include "backend/ProgramCache.h"
 #include "backend/RenderFrame.h"
 #include "backend/SpriteLibrary.h"
 #include "backend/Text.h"
@@ -35,14 +36,20 @@ struct RenderStats {
 class Renderer {
   public:
     Renderer();
-    // With sprites drawn beforehand, e.g. on another thread while the window opened.
-    explicit Renderer(SpriteLibrary sprites);
+    // With sprites drawn beforehand, e.g. on another thread while the window opened (or only
+    // placed: SpriteLibrary::Placed). programCache: a file that keeps the linked shader
+    // programs for the next run (ProgramCache); empty, they are compiled every time.
+    explicit Renderer(SpriteLibrary sprites, const std::string& programCache = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // False when the shaders did not build (logged); Render then only clears.
+    // False when the interface's shaders did not build (logged); Render then only clears.
     bool Ok() const { return ok_; }
+    // Builds the program of the 3D scene, which the first screen, all interface, does not
+    // wait for: the first Render with meshes builds it otherwise. False when it does not build
+    // on this GL (logged once); frames then show their interface without the scene.
+    bool LinkMeshProgram();
     // Draws the frame into the current framebuffer of width x height drawable pixels.
     void Render(const RenderFrame& frame, int width, int height);
     // What the last Render drew, rows top to bottom; call before presenting the frame.
@@ -50,6 +57,8 @@ class Renderer {
     bool Screenshot(const std::string& pngPath) const;
 
     const RenderStats& Stats() const { return stats_; }
+    // Shader programs made from the program cache rather than compiled.
+    int ProgramsFromCache() const { return programs_.Loaded(); }
     TextureLibrary& Textures() { return textures_; }
     const SpriteLibrary& Sprites() const { return sprites_; }
     // Drops a cached terrain mesh (a level unloads).
@@ -108,6 +117,7 @@ class Renderer {
 
     bool ok_ = false;
     int width_ = 0, height_ = 0;
+    ProgramCache programs_;
     std::unique_ptr<Gpu> gpu_;
     TextureLibrary textures_;
     SpriteLibrary sprites_;

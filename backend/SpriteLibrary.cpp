@@ -889,8 +889,7 @@ Image SpriteLibrary::Paint(const std::string& name) {
 }
 
 SpriteLibrary::SpriteLibrary(bool paint) {
-    const int atlasSize = 1024, pad = 2;
-    atlasSize_ = atlasSize;
+    const int atlasWidth = 1024, pad = 2;
 
     // Shelf packing, tallest first.
     std::vector<const SpriteDef*> order;
@@ -900,7 +899,7 @@ SpriteLibrary::SpriteLibrary(bool paint) {
     int x = pad, y = pad, shelf = 0;
     std::vector<SpriteInfo> placed;
     for (const SpriteDef* d : order) {
-        if (x + d->width + pad > atlasSize) {
+        if (x + d->width + pad > atlasWidth) {
             x = pad;
             y += shelf + 2 * pad;
             shelf = 0;
@@ -910,17 +909,24 @@ SpriteLibrary::SpriteLibrary(bool paint) {
         info.y = y;
         info.width = d->width;
         info.height = d->height;
-        info.uv = glm::vec4(float(x) / atlasSize, float(y) / atlasSize,
-                            float(x + d->width) / atlasSize, float(y + d->height) / atlasSize);
         info.border = d->border;
-        sprites_[d->name] = info;
         placed.push_back(info);
         x += d->width + 2 * pad;
         shelf = std::max(shelf, d->height);
     }
+    // Whole blocks of rows, with the padding below the last shelf.
+    atlasWidth_ = atlasWidth;
+    atlasHeight_ = (y + shelf + pad + 63) / 64 * 64;
+    for (size_t i = 0; i < order.size(); ++i) {
+        SpriteInfo& info = placed[i];
+        info.uv = glm::vec4(float(info.x) / float(atlasWidth_), float(info.y) / float(atlasHeight_),
+                            float(info.x + info.width) / float(atlasWidth_),
+                            float(info.y + info.height) / float(atlasHeight_));
+        sprites_[order[i]->name] = info;
+    }
     if (!paint) return;
 
-    atlas_ = Image(atlasSize, atlasSize);
+    atlas_ = Image(atlasWidth_, atlasHeight_);
     // Transparent white, as in the canvas, so bilinear filtering at the edges stays white.
     for (size_t i = 0; i < atlas_.rgba.size(); i += 4)
         atlas_.rgba[i] = atlas_.rgba[i + 1] = atlas_.rgba[i + 2] = 255;

@@ -45,8 +45,10 @@ class SpriteLibrary {
     const SpriteInfo* Find(const std::string& name) const;
     // The atlas pixels; empty once TakeAtlas has handed them over.
     const Image& Atlas() const { return atlas_; }
-    // Width and height of the square atlas in pixels, also after TakeAtlas.
-    int AtlasSize() const { return atlasSize_; }
+    // Size of the atlas in pixels, also after TakeAtlas: a fixed width and as tall as its
+    // sprites need, so no memory goes to rows that nothing uses.
+    int AtlasWidth() const { return atlasWidth_; }
+    int AtlasHeight() const { return atlasHeight_; }
     // Moves the pixels out (to upload them), so no second copy stays in memory; the sprites'
     // places stay known.
     Image TakeAtlas() { return std::exchange(atlas_, Image()); }
@@ -56,7 +58,7 @@ class SpriteLibrary {
   private:
     explicit SpriteLibrary(bool paint);
     Image atlas_;
-    int atlasSize_ = 0;
+    int atlasWidth_ = 0, atlasHeight_ = 0;
     std::unordered_map<std::string, SpriteInfo> sprites_;
 };
 

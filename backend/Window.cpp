@@ -203,10 +203,6 @@ bool Window::Open(const WindowConfig& config) {
         SDL_SetError("%s", why.c_str());
         return false;
     }
-    // Controllers are optional: a machine without them still plays.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        Log::Write(std::string("window: no game controller support: ") + SDL_GetError());
-
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -240,7 +236,6 @@ bool Window::Open(const WindowConfig& config) {
     // SDL turns text input on by default on desktops; it stays off until a field asks for it.
     SDL_StopTextInput();
     textInput_ = false;
-    for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) OpenController(i);
     events_ = {};
     events_.windowSize = WindowSize();
     events_.drawableSize = DrawableSize();
@@ -265,6 +260,16 @@ void Window::Close() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         sdlStarted_ = false;
     }
+}
+
+void Window::StartControllers() {
+    if (!window_ || SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    // Controllers are optional: a machine without them still plays.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Write(std::string("window: no game controller support: ") + SDL_GetError());
+        return;
+    }
+    for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) OpenController(i);
 }
 
 void Window::OpenController(int index) {

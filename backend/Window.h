@@ -107,14 +107,19 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Initialises SDL video (and events, game controllers), opens the window and makes the
-    // GL ES 3.0 context current. False with a log line naming SDL's reason.
+    // Initialises SDL video and events, opens the window and makes the GL ES 3.0 context
+    // current. False with a log line naming SDL's reason. Game controllers wait for
+    // StartControllers.
     // A driver that draws only into memory (offscreen, dummy) counts as no display unless
     // SDL_VIDEODRIVER asked for it; SDL_GetError() then says so.
     bool Open(const WindowConfig& config = {});
     static bool DrawsNowhere(const char* driver);
     bool IsOpen() const { return window_ != nullptr; }
     void Close();
+    // Game controllers: looking for them (a scan of the system's input devices) takes a few
+    // milliseconds that the first frame does not need, so the game asks once it is on screen.
+    // Controllers plugged in later arrive as events; calling again does nothing.
+    void StartControllers();
 
     // Gathers the events since the last call.
     const WindowEvents& PollEvents();

@@ -222,7 +222,8 @@ bool GameWindow::Open(const GameWindowConfig& config, std::string* error) {
     }
     // The interface's sprites are placed now and painted as they are first drawn: the first
     // screen needs a few of them, and the rest are painted on a worker after it (see Frame).
-    renderer_ = std::make_unique<backend::Renderer>(backend::SpriteLibrary::Placed());
+    renderer_ =
+        std::make_unique<backend::Renderer>(backend::SpriteLibrary::Placed(), config.programCache);
     if (!renderer_->Ok()) {
         if (error) *error = "the renderer's shaders do not build on this GL";
         renderer_.reset();
@@ -321,8 +322,17 @@ void GameWindow::Frame(bool forced) {
     // The clips are made from the second frame on: nothing on the first screen needs them, and
     // their memory stays out of the start's peak.
     if (presented_ >= 1 && config_.audio && !audioOpened_) audio_.PrepareClips();
-    // Likewise the sprites the first screen did not draw.
+    // Likewise the sprites the first screen did not draw, the 3D scene's program and the
+    // controllers.
     if (presented_ >= 1) renderer_->PrepareSprites();
+    if (presented_ == 1) {
+        window_.StartControllers();
+        if (!renderer_->LinkMeshProgram()) {
+            failure_ = "the renderer's 3D shaders do not build on this GL";
+            quit_ = true;
+            return;
+        }
+    }
     const backend::WindowEvents& ev = window_.PollEvents();
     if (ev.quitRequested) quit_ = true;
     bool wasBackground = background_;

@@ -39,6 +39,8 @@ struct GameWindowConfig {
     // Pages the game opens (store, social) go to the system's browser; off for automation runs,
     // which only record them.
     bool openUrls = false;
+    // The file that keeps the linked shader programs between runs; empty, none is kept.
+    std::string programCache;
 };
 
 class GameWindow {
@@ -70,6 +72,8 @@ class GameWindow {
     void Frame(bool forced = false);
     // The window was closed, or the game asked to quit.
     bool ShouldQuit() const;
+    // Why the window stopped the game, when it did (a GL that cannot draw the scene).
+    const std::string& Failure() const { return failure_; }
     // Minimised or in the background.
     bool InBackground() const { return background_; }
 
@@ -144,6 +148,7 @@ class GameWindow {
     bool background_ = false;
     bool appBackground_ = false;
     bool quit_ = false;
+    std::string failure_;
     double nextStep_ = 1.0 / 60.0;
     // The pacer's schedule starts again on the next frame (opened, or back from the background).
     bool repace_ = true;

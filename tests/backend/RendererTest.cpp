@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <optional>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "BackendTestSupport.h"
 #include "backend/Text.h"
 #include "engine/Log.h"
+#include "tests/store/TempDir.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -701,6 +704,94 @@ TEST_F(RendererTest, AScreenshotIsAPngOfTheFrameTheRightWayUp) {
     stbi_image_free(data);
     std::filesystem::remove(path);
     EXPECT_FALSE(R().Screenshot("/nonexistent-dir/shot.png")) << "an unwritable path is a failure";
+}
+
+// A later run makes its programs from the binaries an earlier run kept and draws the same
+// picture. Whatever cannot be trusted (a damaged or cut-short file, another driver's, a binary
+// the driver refuses) is compiled from source, still draws the same, and leaves a good file.
+TEST_F(RendererTest, KeptProgramsDrawTheSameAndAnythingUntrustedIsCompiledAgain) {
+    TempDir dir;
+    const std::string path = dir / "programs.cache";
+    RenderFrame f = Blank();
+    f.quality = 3;  // the interface, the mesh and the shadow programs
+    f.camera.position = {0, 1, -5};
+    f.light.direction = {0.3f, -1, 0.4f};
+    f.ambient = glm::vec3(0.2f);
+    MeshDraw box;
+    box.primitive = Primitive::Box;
+    box.model = glm::rotate(glm::mat4(1), glm::radians(30.0f), glm::vec3(0, 1, 0));
+    box.material.color = {0.8f, 0.6f, 0.4f, 1};
+    MeshDraw ground;
+    ground.primitive = Primitive::Plane;
+    ground.model = glm::translate(glm::mat4(1), glm::vec3(0, -0.5f, 0)) *
+                   glm::scale(glm::mat4(1), glm::vec3(10));
+    f.meshes = {box, ground};
+    f.ui.push_back(Label({10, 10, 200, 30}, "Kept", 20, TextAlign::MiddleLeft));
+
+    Image fresh;
+    {
+        Renderer first(SpriteLibrary::Placed(), path);
+        ASSERT_TRUE(first.Ok());
+        first.Render(f, W, H);
+        fresh = first.ReadPixels();
+        EXPECT_EQ(first.ProgramsFromCache(), 0);
+    }
+    const std::string good = ReadBytes(path);
+    ASSERT_GT(good.size(), 64u) << "the first run keeps its programs";
+
+    // The file's layout: "IRPC", version, driver hash, count, then per program its key,
+    // format, length, FNV-1a of the bytes, and the bytes.
+    auto fnv = [](const char* p, size_t n) {
+        uint64_t h = 14695981039346656037ull;
+        for (size_t i = 0; i < n; ++i) h = (h ^ uint8_t(p[i])) * 1099511628211ull;
+        return h;
+    };
+    const size_t firstEntry = 20, firstBytes = firstEntry + 24;
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> change;
+        int fromCache;
+    } cases[] = {
+        {"as kept", [](std::string s) { return s; }, 3},
+        {"cut short", [](std::string s) { return s.substr(0, s.size() / 2); }, 0},
+        {"a byte of a binary changed",
+         [](std::string s) {
+             s[s.size() - 10] ^= 0x5a;
+             return s;
+         },
+         0},
+        {"another driver's",
+         [](std::string s) {
+             s[8] ^= 0x01;
+             return s;
+         },
+         0},
+        {"a binary the driver refuses, its sum made to match",
+         [&](std::string s) {
+             uint32_t length = 0;
+             std::memcpy(&length, s.data() + firstEntry + 12, 4);
+             for (uint32_t i = 0; i < length; i += 7) s[firstBytes + i] ^= 0x5a;
+             uint64_t sum = fnv(s.data() + firstBytes, length);
+             std::memcpy(s.data() + firstEntry + 16, &sum, 8);
+             return s;
+         },
+         2},
+        {"not a program file", [](std::string) { return std::string("hello"); }, 0},
+        {"empty", [](std::string) { return std::string(); }, 0},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(path, c.change(good));
+        {
+            Renderer r(SpriteLibrary::Placed(), path);
+            ASSERT_TRUE(r.Ok()) << c.what;
+            r.Render(f, W, H);
+            EXPECT_EQ(r.ProgramsFromCache(), c.fromCache) << c.what;
+            EXPECT_TRUE(r.ReadPixels().rgba == fresh.rgba) << c.what << ": a different picture";
+        }
+        Renderer next(SpriteLibrary::Placed(), path);
+        next.Render(f, W, H);
+        EXPECT_EQ(next.ProgramsFromCache(), 3) << c.what << ": the file was not written again";
+    }
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ TEST(Sprites, EveryNamedSpriteIsInTheAtlasWithoutOverlap) {
         EXPECT_GE(s->x, 0);
         EXPECT_LE(s->x + s->width, lib.Atlas().width) << n;
         EXPECT_LE(s->y + s->height, lib.Atlas().height) << n;
+        // The atlas is not square: each axis maps through its own size.
+        EXPECT_FLOAT_EQ(s->uv.y, float(s->y) / float(lib.AtlasHeight())) << n;
+        EXPECT_FLOAT_EQ(s->uv.w, float(s->y + s->height) / float(lib.AtlasHeight())) << n;
+        EXPECT_FLOAT_EQ(s->uv.z, float(s->x + s->width) / float(lib.AtlasWidth())) << n;
         // Something is drawn.
         Image img = lib.Extract(n);
         int opaque = 0;
@@ -104,8 +108,8 @@ TEST(Sprites, TakingTheAtlasKeepsThePlacesAndLeavesNoPixels) {
     SpriteLibrary lib;
     const SpriteInfo before = *lib.Find("coin");
     Image atlas = lib.TakeAtlas();
-    EXPECT_EQ(atlas.width, lib.AtlasSize());
-    EXPECT_EQ(atlas.height, lib.AtlasSize());
+    EXPECT_EQ(atlas.width, lib.AtlasWidth());
+    EXPECT_EQ(atlas.height, lib.AtlasHeight());
     EXPECT_EQ(atlas.rgba, Library().Atlas().rgba) << "the same pixels as a library kept whole";
     EXPECT_TRUE(lib.Atlas().rgba.empty());
     const SpriteInfo* after = lib.Find("coin");
