@@ -454,7 +454,13 @@ const WindowEvents& Window::PollEvents() {
 }
 
 void Window::Present() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_) return;
+    // A window's swap hands the frame to the rasteriser; an offscreen one (tests, benchmarks,
+    // screenshots) swaps nothing, and Mesa's software rasteriser then holds frame after frame
+    // until something needs the pixels or a texture they use: a new glyph's upload stalled for
+    // the last hundred frames at once, and frame timings left the drawing out.
+    glFlush();
+    SDL_GL_SwapWindow(window_);
 }
 
 void Window::SetFullscreen(bool on) {
