@@ -64,7 +64,11 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 300 es
+// Lighting without extras, with the highlight, with shadows, with soft shadows.
+constexpr int kMeshVariants = 4;
+
+// Compiled once per variant (MeshFsFor), with SPECULAR, SHADOWS and SOFT_SHADOWS defined.
+const char* kMeshFsBody = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
@@ -82,22 +86,25 @@ uniform vec3 uCameraPos;
 uniform int uFogOn;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-uniform int uSpecular;
 uniform int uShadows;
 uniform float uShadowTexel;
-uniform int uSoftShadows;
 out vec4 oColor;
 
+#if SHADOWS
 float Lit() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    if (uSoftShadows == 0) return texture(uShadowMap, p);
+#if SOFT_SHADOWS
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
             sum += texture(uShadowMap, p + vec3(float(x), float(y), 0.0) * uShadowTexel);
     return sum / 9.0;
+#else
+    return texture(uShadowMap, p);
+#endif
 }
+#endif
 
 void main() {
     vec4 base = texture(uTexture, vUv) * vColor;
@@ -105,15 +112,21 @@ void main() {
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
         float ndl = max(dot(n, uToLight), 0.0);
+#if SHADOWS
         float light = (uShadows != 0 && ndl > 0.0) ? Lit() : 1.0;
+#else
+        const float light = 1.0;
+#endif
         // A little more ambient from the sky than from the ground keeps unlit sides readable.
         vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
         color = base.rgb * (ambient + uLightColor * ndl * light);
-        if (uSpecular != 0 && ndl > 0.0) {
+#if SPECULAR
+        if (ndl > 0.0) {
             vec3 v = normalize(uCameraPos - vWorld);
             vec3 h = normalize(uToLight + v);
             color += uLightColor * (0.25 * pow(max(dot(n, h), 0.0), 32.0) * light);
         }
+#endif
     }
     if (uFogOn != 0) {
         float d = length(vWorld - uCameraPos);
@@ -324,7 +337,7 @@ struct Renderer::Item {
 };
 
 struct Renderer::Gpu {
-    GLuint meshProgram = 0, depthProgram = 0, uiProgram = 0;
+    GLuint depthProgram = 0, uiProgram = 0;
     std::array<MeshGpu, kPrimitiveCount> primitives;
     std::unordered_map<uint32_t, MeshGpu> terrains;
     std::unordered_map<std::string, GLuint> textures;
@@ -338,14 +351,18 @@ struct Renderer::Gpu {
     size_t uiCapacity = 0;
     std::vector<Instance> instances;
     std::vector<UiVertex> uiVertices;
-    // Uniform locations
-    struct {
+    // A mesh program for each variant of the lighting (MeshVariantFor), with its uniforms.
+    struct MeshUniforms {
         GLint viewProj, lightViewProj, texture, shadowMap, unlit, toLight, lightColor, ambient,
-            cameraPos, fogOn, fogColor, fogRange, specular, shadows, shadowTexel, softShadows;
-    } mesh{};
+            cameraPos, fogOn, fogColor, fogRange, shadows, shadowTexel;
+    };
+    std::array<GLuint, kMeshVariants> meshPrograms{};
+    std::array<MeshUniforms, kMeshVariants> meshUniforms{};
+    std::array<bool, kMeshVariants> meshFailed{};
+    // The variant of the frame being drawn.
+    int meshVariant = 0;
     GLint depthViewProj = -1;
     bool depthFailed = false;
-    bool meshFailed = false;
     GLint uiScreen = -1;
 };
 
@@ -443,6 +460,21 @@ QualitySettings SettingsFor(int quality) {
         {1.0f, true, true, false, 2048, 45}, {1.0f, true, true, true, 2048, 45},
     };
     return table[std::clamp(quality, 0, 5)];
+}
+
+// What the mesh shader computes is fixed when it is compiled, per quality level's lighting:
+// Mesa's software rasteriser runs the code inside a branch for every pixel and only masks its
+// result, so a feature switched off by a uniform still cost its work (at the lowest quality the
+// soft shadows' nine samples and the highlight: a third of a busy level's frame).
+int MeshVariantFor(const QualitySettings& q) {
+    return q.softShadows ? 3 : q.shadows ? 2 : q.specular ? 1 : 0;
+}
+
+std::string MeshFsFor(int variant) {
+    const bool specular = variant >= 1, shadows = variant >= 2, soft = variant >= 3;
+    return std::string("#version 300 es\n") + "#define SPECULAR " + (specular ? "1" : "0") +
+           "\n#define SHADOWS " + (shadows ? "1" : "0") + "\n#define SOFT_SHADOWS " +
+           (soft ? "1" : "0") + "\n" + kMeshFsBody;
 }
 
 }  // namespace
@@ -659,8 +691,10 @@ Renderer::~Renderer() {
     if (g.instanceBuffer) glDeleteBuffers(1, &g.instanceBuffer);
     if (g.uiVbo) glDeleteBuffers(1, &g.uiVbo);
     if (g.uiVao) glDeleteVertexArrays(1, &g.uiVao);
-    GLuint programs[] = {g.meshProgram, g.depthProgram, g.uiProgram};
+    GLuint programs[] = {g.depthProgram, g.uiProgram};
     for (GLuint p : programs)
+        if (p) glDeleteProgram(p);
+    for (GLuint p : g.meshPrograms)
         if (p) glDeleteProgram(p);
 }
 
@@ -777,7 +811,7 @@ bool Renderer::Prewarm(int quality, int step) {
     if (!ok_ || step < 0 || step >= kSteps) return false;
     bool shadows = SettingsFor(quality).shadows;
     if (step == 0) {
-        LinkMeshProgram();
+        LinkMeshProgram(quality);
         if (shadows) LinkShadowProgram();
         return true;
     }
@@ -833,7 +867,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     // frame short while a scene's textures arrive.
     if (!warming_) UploadPainted(kUploadsPerFrame);
     // A frame of interface alone (the first screens) needs nothing of the mesh pass.
-    if (frame.meshes.empty() || !LinkMeshProgram()) {
+    if (frame.meshes.empty() || !LinkMeshProgram(frame.quality)) {
         UiPass(frame, width_, height_);
         return;
     }
@@ -944,8 +978,9 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
-    glUseProgram(gpu_->meshProgram);
-    const auto& u = gpu_->mesh;
+    gpu_->meshVariant = MeshVariantFor(q);
+    glUseProgram(gpu_->meshPrograms[size_t(gpu_->meshVariant)]);
+    const auto& u = gpu_->meshUniforms[size_t(gpu_->meshVariant)];
     glm::vec3 toLight = glm::length(frame.light.direction) > 1e-6f
                             ? -glm::normalize(frame.light.direction)
                             : glm::vec3(0, 1, 0);
@@ -959,10 +994,8 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     glUniform1i(u.fogOn, frame.fog.enabled ? 1 : 0);
     glUniform3fv(u.fogColor, 1, glm::value_ptr(frame.fog.color));
     glUniform2f(u.fogRange, frame.fog.start * q.fogScale, fogEnd);
-    glUniform1i(u.specular, q.specular ? 1 : 0);
     glUniform1i(u.shadows, shadows ? 1 : 0);
     glUniform1f(u.shadowTexel, q.shadowMapSize ? 1.0f / float(q.shadowMapSize) : 0.0f);
-    glUniform1i(u.softShadows, q.softShadows ? 1 : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? gpu_->shadowMap : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -992,28 +1025,27 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     UiPass(frame, width_, height_);
 }
 
-bool Renderer::LinkMeshProgram() {
+bool Renderer::LinkMeshProgram(int quality) {
     Gpu& g = *gpu_;
-    if (g.meshProgram) return true;
-    if (!ok_ || g.meshFailed) return false;
-    g.meshProgram = Link(kMeshVs, kMeshFs, "mesh", programs_);
-    if (!g.meshProgram) {
+    const int variant = MeshVariantFor(SettingsFor(quality));
+    if (g.meshPrograms[size_t(variant)]) return true;
+    if (!ok_ || g.meshFailed[size_t(variant)]) return false;
+    const std::string fs = MeshFsFor(variant);
+    GLuint p = Link(kMeshVs, fs.c_str(), "mesh", programs_);
+    if (!p) {
         // Logged by Link; asked again each frame it would only log again.
-        g.meshFailed = true;
+        g.meshFailed[size_t(variant)] = true;
         return false;
     }
-    GLuint p = g.meshProgram;
-    g.mesh = {glGetUniformLocation(p, "uViewProj"),    glGetUniformLocation(p, "uLightViewProj"),
-              glGetUniformLocation(p, "uTexture"),     glGetUniformLocation(p, "uShadowMap"),
-              glGetUniformLocation(p, "uUnlit"),       glGetUniformLocation(p, "uToLight"),
-              glGetUniformLocation(p, "uLightColor"),  glGetUniformLocation(p, "uAmbient"),
-              glGetUniformLocation(p, "uCameraPos"),   glGetUniformLocation(p, "uFogOn"),
-              glGetUniformLocation(p, "uFogColor"),    glGetUniformLocation(p, "uFogRange"),
-              glGetUniformLocation(p, "uSpecular"),    glGetUniformLocation(p, "uShadows"),
-              glGetUniformLocation(p, "uShadowTexel"), glGetUniformLocation(p, "uSoftShadows")};
+    g.meshPrograms[size_t(variant)] = p;
+    auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
+    g.meshUniforms[size_t(variant)] = {
+        at("uViewProj"), at("uLightViewProj"), at("uTexture"), at("uShadowMap"),  at("uUnlit"),
+        at("uToLight"),  at("uLightColor"),    at("uAmbient"), at("uCameraPos"),  at("uFogOn"),
+        at("uFogColor"), at("uFogRange"),      at("uShadows"), at("uShadowTexel")};
     glUseProgram(p);
-    glUniform1i(g.mesh.texture, 0);
-    glUniform1i(g.mesh.shadowMap, 1);
+    glUniform1i(g.meshUniforms[size_t(variant)].texture, 0);
+    glUniform1i(g.meshUniforms[size_t(variant)].shadowMap, 1);
     glUseProgram(0);
     return true;
 }
@@ -1163,7 +1195,7 @@ void Renderer::MeshPass(const std::vector<Item>& items) {
         const Item& it = items[i];
         if (int(it.draw->material.unlit) != unlit) {
             unlit = it.draw->material.unlit;
-            glUniform1i(g.mesh.unlit, unlit);
+            glUniform1i(g.meshUniforms[size_t(g.meshVariant)].unlit, unlit);
         }
         if (it.texture != texture) {
             texture = it.texture;

@@ -46,10 +46,11 @@ class Renderer {
 
     // False when the interface's shaders did not build (logged); Render then only clears.
     bool Ok() const { return ok_; }
-    // Builds the program of the 3D scene, which the first screen, all interface, does not
-    // wait for: the first Render with meshes builds it otherwise. False when it does not build
-    // on this GL (logged once); frames then show their interface without the scene.
-    bool LinkMeshProgram();
+    // Builds the program that draws the 3D scene at this quality level, which the first
+    // screen, all interface, does not wait for: the first Render with meshes at that quality
+    // builds it otherwise. False when it does not build on this GL (logged once); frames then
+    // show their interface without the scene.
+    bool LinkMeshProgram(int quality);
     // Draws the frame into the current framebuffer of width x height drawable pixels.
     void Render(const RenderFrame& frame, int width, int height);
     // What the last Render drew, rows top to bottom; call before presenting the frame.

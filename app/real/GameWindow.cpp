@@ -327,7 +327,7 @@ void GameWindow::Frame(bool forced) {
     if (presented_ >= 1) renderer_->PrepareSprites();
     if (presented_ == 1) {
         window_.StartControllers();
-        if (!renderer_->LinkMeshProgram()) {
+        if (!renderer_->LinkMeshProgram(frame_.quality)) {
             failure_ = "the renderer's 3D shaders do not build on this GL";
             quit_ = true;
             return;

@@ -477,6 +477,64 @@ TEST_F(RendererTest, ShadowsDarkenTheGroundOnlyFromTheQualityThatHasThem) {
     EXPECT_GT(R().Stats().shadowCasters, 0);
 }
 
+// Each quality level draws the lighting it promises, each from a shader of its own: the
+// highlight from quality 2, shadows from 3, soft shadow edges only at 5.
+TEST_F(RendererTest, EachQualityShowsItsOwnLightingFeatures) {
+    auto ball = [&](int quality) {
+        RenderFrame f = Blank();
+        f.quality = quality;
+        f.camera.position = {0, 0, -4};
+        f.light.direction = {0.2f, -0.2f, 1};  // from behind the camera
+        f.ambient = glm::vec3(0.1f);
+        MeshDraw d;
+        d.primitive = Primitive::Sphere;
+        d.material.color = {0.6f, 0.6f, 0.6f, 1};
+        f.meshes = {d};
+        Image img = test::RenderAndRead(f, W, H);
+        int brightest = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) brightest = std::max(brightest, Luma(PixelAt(img, x, y)));
+        return brightest;
+    };
+    const int plain = ball(0);
+    ASSERT_GT(plain, 100) << "the ball is in view and lit";
+    struct Case {
+        int quality;
+        bool highlight;
+    } cases[] = {{1, false}, {2, true}, {3, true}, {4, true}, {5, true}};
+    for (const Case& c : cases) {
+        int b = ball(c.quality);
+        if (c.highlight)
+            EXPECT_GT(b, plain + 25) << "quality " << c.quality << " shows the highlight";
+        else
+            EXPECT_NEAR(b, plain, 3) << "quality " << c.quality << " has none";
+    }
+
+    auto shadowed = [&](int quality) {
+        RenderFrame f = Blank();
+        f.quality = quality;
+        f.camera.position = {0, 6, -6};
+        f.camera.rotation =
+            glm::quatLookAtLH(glm::normalize(glm::vec3(0, -1, 1)), glm::vec3(0, 1, 0));
+        f.light.direction = {0.6f, -1, 0.3f};
+        MeshDraw ground;
+        ground.primitive = Primitive::Plane;
+        ground.material.color = {0.7f, 0.7f, 0.7f, 1};
+        MeshDraw box;
+        box.primitive = Primitive::Box;
+        box.model = glm::translate(glm::mat4(1), {0, 1.5f, 0});
+        f.meshes = {ground, box};
+        return test::RenderAndRead(f, W, H);
+    };
+    Image hard = shadowed(4), soft = shadowed(5);
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            differ += std::abs(Luma(PixelAt(hard, x, y)) - Luma(PixelAt(soft, x, y))) > 8;
+    EXPECT_GT(differ, 50) << "quality 5 softens the shadow's edge";
+    EXPECT_LT(differ, W * H / 10) << "and changes nothing else";
+}
+
 // The shadow map is kept while nothing it shows moved. Each frame below is drawn with the kept
 // map and again with one drawn afresh: the pictures must be the same, and the shadow must go
 // where its caster goes.
