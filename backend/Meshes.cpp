@@ -118,30 +118,38 @@ std::vector<ProfilePoint> RoundProfile(float radius, float lift, int stacks) {
     return profile;
 }
 
-MeshData Sphere() {
+// Segments around, and stacks from pole to pole, at each detail.
+int Segments(Detail d) {
+    return d == Detail::Full ? 24 : 12;
+}
+int Stacks(Detail d) {
+    return d == Detail::Full ? 16 : 8;
+}
+
+MeshData Sphere(Detail d) {
     MeshData m;
-    Revolve(m, RoundProfile(0.5f, 0.0f, 16), 24);
+    Revolve(m, RoundProfile(0.5f, 0.0f, Stacks(d)), Segments(d));
     return m;
 }
 
-MeshData Capsule() {
+MeshData Capsule(Detail d) {
     MeshData m;
-    Revolve(m, RoundProfile(0.5f, 0.5f, 16), 24);
+    Revolve(m, RoundProfile(0.5f, 0.5f, Stacks(d)), Segments(d));
     return m;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(Detail d) {
     MeshData m;
-    const int seg = 24;
+    const int seg = Segments(d);
     Revolve(m, {{0.5f, -1.0f, {1, 0}, 0}, {0.5f, 1.0f, {1, 0}, 1}}, seg);
     Cap(m, 1.0f, 0.5f, true, seg);
     Cap(m, -1.0f, 0.5f, false, seg);
     return m;
 }
 
-MeshData Cone() {
+MeshData Cone(Detail d) {
     MeshData m;
-    const int seg = 24;
+    const int seg = Segments(d);
     // Slant normal: the side rises 1 over a run of 0.5.
     glm::vec2 n = glm::normalize(glm::vec2(1.0f, 0.5f));
     // The apex is a ring of zero radius so every segment gets its own normal.
@@ -170,23 +178,28 @@ MeshData Plane() {
 
 }  // namespace
 
-MeshData BuildPrimitive(Primitive primitive) {
+bool HasCoarseDetail(Primitive primitive) {
+    return primitive == Primitive::Sphere || primitive == Primitive::Capsule ||
+           primitive == Primitive::Cylinder || primitive == Primitive::Cone;
+}
+
+MeshData BuildPrimitive(Primitive primitive, Detail detail) {
     MeshData m;
     switch (primitive) {
         case Primitive::Box:
             m = Box();
             break;
         case Primitive::Sphere:
-            m = Sphere();
+            m = Sphere(detail);
             break;
         case Primitive::Capsule:
-            m = Capsule();
+            m = Capsule(detail);
             break;
         case Primitive::Cylinder:
-            m = Cylinder();
+            m = Cylinder(detail);
             break;
         case Primitive::Cone:
-            m = Cone();
+            m = Cone(detail);
             break;
         case Primitive::Plane:
             m = Plane();

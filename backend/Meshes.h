@@ -22,8 +22,14 @@ struct MeshData {
     glm::vec3 boundsMax{0.0f};
 };
 
-// Box, Sphere, Capsule, Cylinder, Cone, Plane (not Terrain).
-MeshData BuildPrimitive(Primitive primitive);
+// How finely the round primitives are divided. Coarse is for things a few dozen pixels across
+// on screen, where the difference does not show; it has a quarter of the triangles.
+enum class Detail { Full, Coarse };
+// Box, Sphere, Capsule, Cylinder, Cone, Plane (not Terrain). The box and the plane are the same
+// at either detail.
+MeshData BuildPrimitive(Primitive primitive, Detail detail = Detail::Full);
+// Whether the primitive has a coarse version of its own.
+bool HasCoarseDetail(Primitive primitive);
 // Smooth normals from the neighbouring heights. A field with fewer than 2 rows or columns, or
 // with too few heights, yields an empty mesh.
 MeshData BuildTerrain(const HeightField& field);

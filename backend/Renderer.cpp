@@ -64,6 +64,10 @@ void main() {
 }
 )";
 
+// Below this radius on screen, in pixels, round primitives are drawn coarse. A 12-sided
+// outline strays from the circle by 3.4% of its radius: half a pixel at this size.
+constexpr float kCoarseBelowPixels = 16.0f;
+
 // Lighting without extras, with the highlight, with shadows, with soft shadows.
 constexpr int kMeshVariants = 4;
 
@@ -339,6 +343,8 @@ struct Renderer::Item {
 struct Renderer::Gpu {
     GLuint depthProgram = 0, uiProgram = 0;
     std::array<MeshGpu, kPrimitiveCount> primitives;
+    // Round primitives at Detail::Coarse (the others stay empty).
+    std::array<MeshGpu, kPrimitiveCount> coarse;
     std::unordered_map<uint32_t, MeshGpu> terrains;
     std::unordered_map<std::string, GLuint> textures;
     GLuint white = 0;
@@ -604,6 +610,14 @@ Renderer::Renderer(SpriteLibrary sprites, const std::string& programCache)
         MeshGpu& m = g.primitives[size_t(i)];
         UploadMesh(data, m.vao, m.vbo, m.ibo, m.indexCount);
         SetBounds(data, m.centre, m.radius);
+        if (!HasCoarseDetail(Primitive(i))) continue;
+        MeshData coarse = BuildPrimitive(Primitive(i), Detail::Coarse);
+        MeshGpu& c = g.coarse[size_t(i)];
+        UploadMesh(coarse, c.vao, c.vbo, c.ibo, c.indexCount);
+        // The full mesh's bounds, so culling and the shadow map's comparisons do not change
+        // with the detail.
+        c.centre = m.centre;
+        c.radius = m.radius;
     }
     glGenBuffers(1, &g.instanceBuffer);
 
@@ -682,6 +696,7 @@ Renderer::~Renderer() {
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     };
     for (MeshGpu& m : g.primitives) freeMesh(m);
+    for (MeshGpu& m : g.coarse) freeMesh(m);
     for (auto& [id, m] : g.terrains) freeMesh(m);
     for (auto& [name, t] : g.textures) glDeleteTextures(1, &t);
     GLuint textures[] = {g.white, g.spriteAtlas, g.glyphAtlas, g.shadowMap};
@@ -896,6 +911,8 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     bool fogCulls = frame.fog.enabled && SameColor(frame.fog.color, glm::vec3(frame.clearColor));
 
     const float viewDet = Det3(view);
+    // Pixels across half the view's height per world unit at a distance of one.
+    const float pixelsPerUnit = 0.5f * float(height_) / std::tan(glm::radians(fov) * 0.5f);
     std::vector<Item> opaque, transparent, casters;
     for (const MeshDraw& d : frame.meshes) {
         ++stats_.meshDraws;
@@ -912,6 +929,13 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
         item.radius = mesh->radius * scale;
         item.mirrored = viewDet * Det3(d.model) < 0.0f;
         item.distance = glm::length(item.centre - camPos);
+        // A round primitive that is a few dozen pixels across is drawn coarse: a busy level's
+        // frame was bound by the triangles of its many small, far figures, not by pixels.
+        if (levelOfDetail_ && HasCoarseDetail(d.primitive) &&
+            item.radius * pixelsPerUnit < kCoarseBelowPixels * item.distance) {
+            item.mesh = &gpu_->coarse[size_t(d.primitive)];
+            ++stats_.coarseDraws;
+        }
         // A flat plane is a floor: it receives shadows but has nothing above it to shade, and
         // drawing it into the shadow map would cost a fill of the whole map.
         if (d.material.color.a > 0.0f && q.shadows && d.primitive != Primitive::Plane)

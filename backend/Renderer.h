@@ -31,6 +31,8 @@ struct RenderStats {
     int shadowCasters = 0;
     // 1 when this frame drew the shadow map, 0 when it kept the one drawn before.
     int shadowMapsDrawn = 0;
+    // Draws of round primitives at their coarse detail (small on screen).
+    int coarseDraws = 0;
 };
 
 class Renderer {
@@ -90,6 +92,9 @@ class Renderer {
     // camera in steps, not every texel), its size, or the casters in it (one moved by half a
     // texel or more, came or went). Off, it is drawn every frame; the picture is the same.
     void SetShadowCaching(bool on) { cacheShadows_ = on; }
+    // Round primitives small on screen are drawn with fewer triangles (Detail::Coarse). Off,
+    // everything is drawn at full detail.
+    void SetLevelOfDetail(bool on) { levelOfDetail_ = on; }
 
   private:
     struct Gpu;
@@ -131,6 +136,7 @@ class Renderer {
     bool spritesQueued_ = false;
     bool warming_ = false;
     bool cacheShadows_ = true;
+    bool levelOfDetail_ = true;
     // What the shadow map holds: its box, its size and each caster as drawn.
     struct DrawnCaster {
         const void* mesh = nullptr;

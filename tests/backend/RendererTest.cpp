@@ -535,6 +535,59 @@ TEST_F(RendererTest, EachQualityShowsItsOwnLightingFeatures) {
     EXPECT_LT(differ, W * H / 10) << "and changes nothing else";
 }
 
+// A round shape small on screen is drawn with its coarse mesh and looks as it does at full
+// detail; one close by keeps every triangle.
+TEST_F(RendererTest, ASmallRoundShapeIsDrawnCoarseAndLooksTheSame) {
+    // At 240 pixels high and 60 degrees, one world unit at distance d is 208 / d pixels. Each
+    // case puts the shape's bounding radius (half its box's diagonal) at about 14.5 pixels,
+    // just under where the coarse mesh starts, and then at three times that.
+    struct Case {
+        Primitive primitive;
+        float scale, boundingRadius;
+    } cases[] = {
+        {Primitive::Sphere, 1.0f, 0.866f},   // in a unit box
+        {Primitive::Capsule, 0.5f, 1.225f},  // 1 x 2 x 1
+        {Primitive::Cylinder, 0.5f, 1.225f},
+        {Primitive::Cone, 1.0f, 0.866f},
+    };
+    auto draw = [&](const Case& c, float distance, bool levelOfDetail) {
+        RenderFrame f = Blank();
+        f.quality = 2;
+        f.camera.position = {0, 0, -distance};
+        f.light.direction = {0.4f, -0.6f, 1};
+        f.ambient = glm::vec3(0.15f);
+        MeshDraw d;
+        d.primitive = c.primitive;
+        d.model = glm::rotate(glm::mat4(1), glm::radians(25.0f), glm::vec3(1, 0, 0)) *
+                  glm::scale(glm::mat4(1), glm::vec3(c.scale));
+        d.material.color = {0.8f, 0.7f, 0.5f, 1};
+        f.meshes = {d};
+        R().SetLevelOfDetail(levelOfDetail);
+        Image img = test::RenderAndRead(f, W, H);
+        R().SetLevelOfDetail(true);
+        return std::make_pair(img, R().Stats().coarseDraws);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.primitive));
+        const float small = c.boundingRadius * c.scale * 207.8f / 14.5f;
+        auto [coarse, coarseDraws] = draw(c, small, true);
+        auto [full, fullDraws] = draw(c, small, false);
+        EXPECT_EQ(coarseDraws, 1) << "small on screen: coarse";
+        EXPECT_EQ(fullDraws, 0) << "with the level of detail off: full";
+        int shape = 0, differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                int a = Luma(PixelAt(full, x, y)), b = Luma(PixelAt(coarse, x, y));
+                shape += a > 10;
+                differ += std::abs(a - b) > 24;
+            }
+        ASSERT_GT(shape, 150) << "the shape is in view";
+        // Only along the outline, and not all of it.
+        EXPECT_LT(differ, shape / 10) << "the coarse mesh looks like the full one";
+        EXPECT_EQ(draw(c, small / 3, true).second, 0) << "close by: full detail";
+    }
+}
+
 // The shadow map is kept while nothing it shows moved. Each frame below is drawn with the kept
 // map and again with one drawn afresh: the pictures must be the same, and the shadow must go
 // where its caster goes.
