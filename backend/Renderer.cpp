@@ -471,7 +471,7 @@ QualitySettings SettingsFor(int quality) {
 // What the mesh shader computes is fixed when it is compiled, per quality level's lighting:
 // Mesa's software rasteriser runs the code inside a branch for every pixel and only masks its
 // result, so a feature switched off by a uniform still cost its work (at the lowest quality the
-// soft shadows' nine samples and the highlight: a third of a busy level's frame).
+// soft shadows' nine samples and the highlight: about a tenth of a busy level's frame).
 int MeshVariantFor(const QualitySettings& q) {
     return q.softShadows ? 3 : q.shadows ? 2 : q.specular ? 1 : 0;
 }
