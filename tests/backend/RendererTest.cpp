@@ -46,6 +46,23 @@ class RendererTest : public ::testing::Test {
         return f;
     }
     static Renderer& R() { return *test::SharedGl().renderer; }
+    // A box above a floor, seen from above, the light from one side: where shadows show.
+    static Image BoxOverGround(int quality) {
+        RenderFrame f = Blank();
+        f.quality = quality;
+        f.camera.position = {0, 6, -6};
+        f.camera.rotation =
+            glm::quatLookAtLH(glm::normalize(glm::vec3(0, -1, 1)), glm::vec3(0, 1, 0));
+        f.light.direction = {0.6f, -1, 0.3f};
+        MeshDraw ground;
+        ground.primitive = Primitive::Plane;
+        ground.material.color = {0.7f, 0.7f, 0.7f, 1};
+        MeshDraw box;
+        box.primitive = Primitive::Box;
+        box.model = glm::translate(glm::mat4(1), {0, 1.5f, 0});
+        f.meshes = {ground, box};
+        return test::RenderAndRead(f, W, H);
+    }
 };
 
 struct Box2 {
@@ -451,23 +468,7 @@ TEST_F(RendererTest, ObjectsInCompleteFogAreCulledOnlyAgainstAMatchingSky) {
 }
 
 TEST_F(RendererTest, ShadowsDarkenTheGroundOnlyFromTheQualityThatHasThem) {
-    auto scene = [&](int quality) {
-        RenderFrame f = Blank();
-        f.quality = quality;
-        f.camera.position = {0, 6, -6};
-        f.camera.rotation =
-            glm::quatLookAtLH(glm::normalize(glm::vec3(0, -1, 1)), glm::vec3(0, 1, 0));
-        f.light.direction = {0.6f, -1, 0.3f};
-        MeshDraw ground;
-        ground.primitive = Primitive::Plane;
-        ground.material.color = {0.7f, 0.7f, 0.7f, 1};
-        MeshDraw box;
-        box.primitive = Primitive::Box;
-        box.model = glm::translate(glm::mat4(1), {0, 1.5f, 0});
-        f.meshes = {ground, box};
-        return test::RenderAndRead(f, W, H);
-    };
-    Image flat = scene(2), shadowed = scene(3);
+    Image flat = BoxOverGround(2), shadowed = BoxOverGround(3);
     int darker = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
@@ -510,23 +511,7 @@ TEST_F(RendererTest, EachQualityShowsItsOwnLightingFeatures) {
             EXPECT_NEAR(b, plain, 3) << "quality " << c.quality << " has none";
     }
 
-    auto shadowed = [&](int quality) {
-        RenderFrame f = Blank();
-        f.quality = quality;
-        f.camera.position = {0, 6, -6};
-        f.camera.rotation =
-            glm::quatLookAtLH(glm::normalize(glm::vec3(0, -1, 1)), glm::vec3(0, 1, 0));
-        f.light.direction = {0.6f, -1, 0.3f};
-        MeshDraw ground;
-        ground.primitive = Primitive::Plane;
-        ground.material.color = {0.7f, 0.7f, 0.7f, 1};
-        MeshDraw box;
-        box.primitive = Primitive::Box;
-        box.model = glm::translate(glm::mat4(1), {0, 1.5f, 0});
-        f.meshes = {ground, box};
-        return test::RenderAndRead(f, W, H);
-    };
-    Image hard = shadowed(4), soft = shadowed(5);
+    Image hard = BoxOverGround(4), soft = BoxOverGround(5);
     int differ = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
