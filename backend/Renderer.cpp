@@ -365,8 +365,6 @@ struct Renderer::Gpu {
     std::array<GLuint, kMeshVariants> meshPrograms{};
     std::array<MeshUniforms, kMeshVariants> meshUniforms{};
     std::array<bool, kMeshVariants> meshFailed{};
-    // The variant of the frame being drawn.
-    int meshVariant = 0;
     GLint depthViewProj = -1;
     bool depthFailed = false;
     GLint uiScreen = -1;
@@ -1002,9 +1000,9 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Item& a, const Item& b) { return a.distance > b.distance; });
 
-    gpu_->meshVariant = MeshVariantFor(q);
-    glUseProgram(gpu_->meshPrograms[size_t(gpu_->meshVariant)]);
-    const auto& u = gpu_->meshUniforms[size_t(gpu_->meshVariant)];
+    const size_t variant = size_t(MeshVariantFor(q));
+    glUseProgram(gpu_->meshPrograms[variant]);
+    const auto& u = gpu_->meshUniforms[variant];
     glm::vec3 toLight = glm::length(frame.light.direction) > 1e-6f
                             ? -glm::normalize(frame.light.direction)
                             : glm::vec3(0, 1, 0);
@@ -1029,7 +1027,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    MeshPass(opaque);
+    MeshPass(opaque, u.unlit);
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -1038,7 +1036,7 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
         // win the depth test cleanly instead of flickering against it.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        MeshPass(transparent);
+        MeshPass(transparent, u.unlit);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
     }
@@ -1186,7 +1184,7 @@ bool Renderer::ShadowMapShows(const std::vector<Item>& casters, const glm::mat4&
     return true;
 }
 
-void Renderer::MeshPass(const std::vector<Item>& items) {
+void Renderer::MeshPass(const std::vector<Item>& items, int unlitUniform) {
     Gpu& g = *gpu_;
     if (items.empty()) return;
     g.instances.clear();
@@ -1219,7 +1217,7 @@ void Renderer::MeshPass(const std::vector<Item>& items) {
         const Item& it = items[i];
         if (int(it.draw->material.unlit) != unlit) {
             unlit = it.draw->material.unlit;
-            glUniform1i(g.meshUniforms[size_t(g.meshVariant)].unlit, unlit);
+            glUniform1i(unlitUniform, unlit);
         }
         if (it.texture != texture) {
             texture = it.texture;

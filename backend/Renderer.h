@@ -107,7 +107,8 @@ class Renderer {
     // enough: none moved by more than `tolerance` world units.
     bool ShadowMapShows(const std::vector<Item>& casters, const glm::mat4& lightViewProj,
                         int mapSize, float tolerance) const;
-    void MeshPass(const std::vector<Item>& items);
+    // Draws the items with the mesh program in use; unlitUniform is its "uUnlit".
+    void MeshPass(const std::vector<Item>& items, int unlitUniform);
     void UiPass(const RenderFrame& frame, int width, int height);
 
     bool LinkShadowProgram();

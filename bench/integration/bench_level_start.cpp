@@ -70,17 +70,35 @@ std::string StartOn(const std::string& scene, int quality, int level) {
     return iron::Engine::Get().LoadSceneNow(scene);
 }
 
-// Frames of the loop, each drawn to the end (glFinish), until `until` says stop or `limit`.
+// One frame of the loop drawn to the end (glFinish), in milliseconds.
+double TimedFrame(real::GameWindow* w) {
+    auto t0 = std::chrono::steady_clock::now();
+    w->Frame();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Frames of the loop until `until` says stop or `limit`.
 template <class Until>
 void TimeFrames(real::GameWindow* w, std::vector<double>& ms, int limit, Until until) {
-    for (int i = 0; i < limit && !until(); ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        w->Frame();
-        glFinish();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count());
+    for (int i = 0; i < limit && !until(); ++i) ms.push_back(TimedFrame(w));
+}
+
+// The p-th percentile of values sorted in ascending order (not empty).
+double Percentile(const std::vector<double>& sorted, size_t p) {
+    return sorted[std::min(sorted.size() - 1, sorted.size() * p / 100)];
+}
+
+// The menu on screen and settled, LEVEL chosen at QUALITY, before play is pressed. False, with
+// the benchmark skipped, when the game does not start.
+bool SettledInMenu(benchmark::State& state, real::GameWindow* w, int quality, int level) {
+    if (auto err = StartOn("Menus", quality, level); !err.empty()) {
+        state.SkipWithError(err.c_str());
+        return false;
     }
+    for (int i = 0; i < 30; ++i) w->Frame();
+    glFinish();
+    return true;
 }
 
 // started: the index of the new scene's first frame. On a busy machine the longest frame of
@@ -100,8 +118,7 @@ void Report(benchmark::State& state, const std::vector<double>& ms, size_t start
     state.counters["start_longest_ms"] = *std::max_element(ms.begin(), ms.begin() + long(split));
     std::vector<double> play(ms.begin() + long(split), ms.end());
     std::sort(play.begin(), play.end());
-    if (!play.empty())
-        state.counters["play_p95_ms"] = play[std::min(play.size() - 1, play.size() * 95 / 100)];
+    if (!play.empty()) state.counters["play_p95_ms"] = Percentile(play, 95);
 }
 
 void BM_LevelStart(benchmark::State& state) {
@@ -114,13 +131,7 @@ void BM_LevelStart(benchmark::State& state) {
     size_t started = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (auto err = StartOn("Menus", int(state.range(0)), int(state.range(1))); !err.empty()) {
-            state.SkipWithError(err.c_str());
-            return;
-        }
-        // The menu is on screen and settled before play is pressed.
-        for (int i = 0; i < 30; ++i) w->Frame();
-        glFinish();
+        if (!SettledInMenu(state, w, int(state.range(0)), int(state.range(1)))) return;
         state.ResumeTiming();
         auto& e = iron::Engine::Get();
         if (!e.LoadSceneAsync("StoryOne_Levels")) {
@@ -192,12 +203,7 @@ void BM_LevelPlay(benchmark::State& state) {
     size_t pressedAt = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (auto err = StartOn("Menus", int(state.range(0)), level); !err.empty()) {
-            state.SkipWithError(err.c_str());
-            return;
-        }
-        for (int i = 0; i < 30; ++i) w->Frame();
-        glFinish();
+        if (!SettledInMenu(state, w, int(state.range(0)), level)) return;
         state.ResumeTiming();
         auto& e = iron::Engine::Get();
         AutoplayBot bot(level, 1, false);
@@ -207,12 +213,7 @@ void BM_LevelPlay(benchmark::State& state) {
         }
         auto frame = [&](std::vector<double>& into) {
             bot.Tick();
-            auto t0 = std::chrono::steady_clock::now();
-            w->Frame();
-            glFinish();
-            into.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count());
+            into.push_back(TimedFrame(w));
         };
         // Loading, the objective screen, PLAY.
         for (int i = 0; i < 30 * 90 && bot.Frames() == 0 && !bot.Done(); ++i) frame(start);
@@ -229,7 +230,7 @@ void BM_LevelPlay(benchmark::State& state) {
     if (!play.empty()) {
         std::sort(play.begin(), play.end());
         state.counters["median_ms"] = play[play.size() / 2];
-        state.counters["p95_ms"] = play[std::min(play.size() - 1, play.size() * 95 / 100)];
+        state.counters["p95_ms"] = Percentile(play, 95);
         state.counters["longest_play_ms"] = play.back();
     }
     state.counters["frames"] = double(play.size());

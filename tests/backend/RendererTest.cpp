@@ -46,21 +46,27 @@ class RendererTest : public ::testing::Test {
         return f;
     }
     static Renderer& R() { return *test::SharedGl().renderer; }
-    // A box above a floor, seen from above, the light from one side: where shadows show.
-    static Image BoxOverGround(int quality) {
+    // A floor seen from above and ahead, the light from one side: where shadows show.
+    static RenderFrame GroundFromAbove(int quality, glm::vec3 camera = {0, 6, -6}) {
         RenderFrame f = Blank();
         f.quality = quality;
-        f.camera.position = {0, 6, -6};
+        f.camera.position = camera;
         f.camera.rotation =
             glm::quatLookAtLH(glm::normalize(glm::vec3(0, -1, 1)), glm::vec3(0, 1, 0));
         f.light.direction = {0.6f, -1, 0.3f};
         MeshDraw ground;
         ground.primitive = Primitive::Plane;
         ground.material.color = {0.7f, 0.7f, 0.7f, 1};
+        f.meshes = {ground};
+        return f;
+    }
+    // A box above that floor.
+    static Image BoxOverGround(int quality) {
+        RenderFrame f = GroundFromAbove(quality);
         MeshDraw box;
         box.primitive = Primitive::Box;
         box.model = glm::translate(glm::mat4(1), {0, 1.5f, 0});
-        f.meshes = {ground, box};
+        f.meshes.push_back(box);
         return test::RenderAndRead(f, W, H);
     }
 };
@@ -583,19 +589,11 @@ TEST_F(RendererTest, AKeptShadowMapLooksLikeAFreshOneAndFollowsItsCasters) {
         bool boxThere = true;
     };
     auto frame = [&](const Shot& s, int quality) {
-        RenderFrame f = Blank();
-        f.quality = quality;
-        f.camera.position = s.camera;
-        f.camera.rotation =
-            glm::quatLookAtLH(glm::normalize(glm::vec3(0, -1, 1)), glm::vec3(0, 1, 0));
-        f.light.direction = {0.6f, -1, 0.3f};
-        MeshDraw ground;
-        ground.primitive = Primitive::Plane;
-        ground.material.color = {0.7f, 0.7f, 0.7f, 1};
+        RenderFrame f = GroundFromAbove(quality, s.camera);
         MeshDraw post;  // stays put, so there is always a shadow the map must keep
         post.primitive = Primitive::Cylinder;
         post.model = glm::translate(glm::mat4(1), {2.5f, 1, 2});
-        f.meshes = {ground, post};
+        f.meshes.push_back(post);
         if (s.boxThere) {
             MeshDraw box;
             box.primitive = Primitive::Box;

@@ -148,6 +148,16 @@ def failed(g):
     return g.shown("@GameStateManager.levelFailScreen")
 
 
+def ended(g):
+    """True once the level is completed (the hands let go), False once it failed, else None."""
+    if completed(g):
+        g.steer(0, 0)
+        return True
+    if failed(g):
+        return False
+    return None
+
+
 def level_walk(g, budget):
     """Level 1: the road north to the gate."""
     goal = g.pos("Level_01/FinishPoint")
@@ -181,11 +191,9 @@ def level_ride(g, budget):
     reached_ford = False
     shot = False
     while time.time() - t0 < budget:
-        if completed(g):
-            g.steer(0, 0)
-            return True
-        if failed(g):
-            return False
+        end = ended(g)
+        if end is not None:
+            return end
         me = g.pos("@GameStateManager.player")
         if not reached_ford:
             if g.toward((ford[0], ford[2])) < 2.0 or not g.shown("Level_02/FordTask/Beacon"):
@@ -220,11 +228,9 @@ def level_fight(g, budget):
     shot = False
     swing_at = 0.0
     while time.time() - t0 < budget:
-        if completed(g):
-            g.steer(0, 0)
-            return True
-        if failed(g):
-            return False
+        end = ended(g)
+        if end is not None:
+            return end
         me = g.pos("@GameStateManager.player")
         near = nearest(g, me)
         if not near:
