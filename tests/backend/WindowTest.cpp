@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BackendTestSupport.h"
 
 namespace iron::backend {
@@ -24,6 +26,65 @@ class WindowEventsTest : public ::testing::Test {
     }
     Window* window_ = nullptr;
 };
+
+// Controllers are looked for only once the game asks (after its first frame): one plugged in
+// before that is found then, one plugged in later arrives as an event, and either one's stick
+// and buttons reach the frame's events. SDL's virtual controller stands in for a real one.
+TEST_F(WindowEventsTest, ControllersAreFoundOnceAskedForWhenEverTheyWerePluggedIn) {
+    auto attach = [] {
+        int index =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        return index;
+    };
+    auto pollUntilConnected = [&] {
+        for (int i = 0; i < 20; ++i)
+            if (window_->PollEvents().controllerConnected) return true;
+        return false;
+    };
+    // Plugged in before the game asks: the joystick layer is up (as on a machine where
+    // something else started it), but the window has not looked.
+    // An offscreen window never has the keyboard's focus, and SDL drops a controller's input
+    // while no window of the game has it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    int before = attach();
+    ASSERT_GE(before, 0);
+    SDL_Joystick* stick = SDL_JoystickOpen(before);  // the test's hand on it
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    EXPECT_FALSE(window_->PollEvents().controllerConnected) << "not looked for yet";
+    window_->StartControllers();
+    EXPECT_TRUE(pollUntilConnected()) << "found when the game asks";
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767);
+    bool pressed = false;
+    float forward = 0;
+    for (int i = 0; i < 5; ++i) {
+        const WindowEvents& ev = window_->PollEvents();
+        pressed = pressed || ev.controllerAPressed;
+        forward = std::max(forward, ev.controllerStick.y);
+    }
+    EXPECT_TRUE(pressed) << "A pressed";
+    EXPECT_GT(forward, 0.9f) << "the stick pushed forward";
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    window_->PollEvents();
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(before);
+    for (int i = 0; i < 20 && window_->PollEvents().controllerConnected; ++i) {
+    }
+    EXPECT_FALSE(window_->PollEvents().controllerConnected) << "unplugged";
+
+    // Plugged in later: an event, handled by the next frames.
+    int later = attach();
+    ASSERT_GE(later, 0);
+    EXPECT_TRUE(pollUntilConnected()) << "a controller plugged in later";
+    SDL_JoystickDetachVirtual(later);
+    for (int i = 0; i < 20 && window_->PollEvents().controllerConnected; ++i) {
+    }
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
 
 TEST_F(WindowEventsTest, OffscreenWindowHasAGlContextAndItsSizes) {
     EXPECT_EQ(window_->VideoDriver(), "offscreen");
