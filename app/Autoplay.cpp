@@ -107,7 +107,9 @@ int RunAutoplay(const Options& given) {
                 r.result = "failed";
                 std::fprintf(stderr, "ironmane: the gameplay scene did not load\n");
             } else {
-                r = PlayLevel(level, o.seed, o.standStill);
+                autoplay::Skill skill = autoplay::Skill::Expert;
+                autoplay::ParseSkill(o.skill, skill);
+                r = PlayLevel(level, o.seed, o.standStill, skill);
             }
             std::printf("%s\n", r.JsonLine().c_str());
             std::fflush(stdout);

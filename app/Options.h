@@ -14,9 +14,10 @@ struct Options {
     std::string adsMode;  // empty: auto with a window, scripted headless
     unsigned long long seed = 12345;
     bool showFps = false;
-    long frames = -1;         // headless without a console: frames to run (-1: until quit)
-    std::string autoplay;     // a level (0-based) or "all" for the bot to play; empty: no bot
-    bool standStill = false;  // the bot presses play and then leaves every control alone
+    long frames = -1;              // headless without a console: frames to run (-1: until quit)
+    std::string autoplay;          // a level (0-based) or "all" for the bot to play; empty: no bot
+    bool standStill = false;       // the bot presses play and then leaves every control alone
+    std::string skill = "expert";  // the bot's eyes and hands: "expert" or "novice"
 };
 
 // Parses the command line; on a problem or --help/--version prints and sets exitCode >= 0.

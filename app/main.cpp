@@ -30,6 +30,9 @@ const char* kHelp =
     "                      player's controls; one JSON line per level, exit 0 only when\n"
     "                      every level completed\n"
     "  --stand-still       the bot presses play and then touches nothing\n"
+    "  --skill expert|novice  the bot's eyes and hands: perfect (the default), or a person's\n"
+    "                      (a reaction time, a thumb's and a mouse's pace, a few presses a\n"
+    "                      second, only what the screen and the minimap show)\n"
     "  --help, --version\n";
 }
 
@@ -64,6 +67,14 @@ Options ParseOptions(int argc, char** argv, int& exitCode) {
             o.showFps = true;
         } else if (a == "--stand-still") {
             o.standStill = true;
+        } else if (a == "--skill") {
+            if (auto v = value(i, "--skill")) {
+                o.skill = v;
+                if (o.skill != "expert" && o.skill != "novice") {
+                    std::fprintf(stderr, "ironmane: --skill takes expert or novice\n");
+                    exitCode = 2;
+                }
+            }
         } else if (a == "--autoplay") {
             if (auto v = value(i, "--autoplay")) o.autoplay = v;
         } else if (a == "--script") {

@@ -224,12 +224,59 @@ AudioClip Make(const std::string& name, int rate) {
             0, 0.3, [](double x) { return 900 - 1500 * x; }, Sine, Note(0.3, 0.02, 0.15), 0.12);
         return t.Finish(name, 0.55f, false);
     }
-    if (name == "hit") {
+    // Blows come in three pitches each, so a run of them never sounds the same twice.
+    auto pitchOf = [&](const std::string& base) {
+        if (name == base) return 1.0;
+        if (name == base + "2") return 0.86;
+        if (name == base + "3") return 1.16;
+        return 0.0;
+    };
+    if (double k = pitchOf("hit"); k > 0) {
+        // A blow that lands: a dull thump with a crack of noise.
         Track t(rate, 0.25);
         t.Add(
-            0, 0.25, [](double x) { return 140 - 200 * x; }, Sine, Pluck(0.002, 0.06), 1.0);
+            0, 0.25, [k](double x) { return (140 - 200 * x) * k; }, Sine, Pluck(0.002, 0.06), 1.0);
         t.Noise(0, 0.08, Pluck(0.001, 0.02), 0.6, 0.3);
         return t.Finish(name, 0.8f, false);
+    }
+    if (double k = pitchOf("block"); k > 0) {
+        // Steel on a shield: a bright ringing clang, nothing like the thump of a blow that lands.
+        Track t(rate, 0.45);
+        const double partial[] = {1.0, 2.76, 5.4};
+        const double amp[] = {0.7, 0.45, 0.25};
+        for (int i = 0; i < 3; ++i)
+            t.Add(0, 0.45, Fixed(620 * k * partial[i]), Sine, Pluck(0.001, 0.12 / (1 + i)), amp[i]);
+        t.Noise(0, 0.04, Pluck(0.0005, 0.01), 0.5, 0.2);
+        return t.Finish(name, 0.7f, false);
+    }
+    if (double k = pitchOf("miss"); k > 0) {
+        // A blade meeting only air: a thin, quick whistle.
+        Track t(rate, 0.2);
+        t.Noise(
+            0, 0.2, [](double x) { return std::pow(std::sin(x / 0.2 * kTau * 0.5), 2.0); }, 0.6,
+            0.35);
+        t.Add(
+            0, 0.18, [k](double x) { return (1400 - 2400 * x) * k; }, Sine, Note(0.18, 0.02, 0.1),
+            0.15);
+        return t.Finish(name, 0.45f, false);
+    }
+    if (name == "windup") {
+        // The warning of a blow coming: a rising metallic scrape a player learns to hear.
+        Track t(rate, 0.4);
+        t.Add(
+            0, 0.4, [](double x) { return 700 + 900 * x; }, Saw, Note(0.4, 0.05, 0.1), 0.25);
+        t.Add(
+            0, 0.4, [](double x) { return 1400 + 1800 * x; }, Sine, Note(0.4, 0.05, 0.1), 0.2);
+        return t.Finish(name, 0.55f, false);
+    }
+    if (name == "heartbeat") {
+        // Lub-dub, low and soft: health running out.
+        Track t(rate, 0.6);
+        t.Add(
+            0, 0.14, [](double x) { return 60 - 80 * x; }, Sine, Pluck(0.004, 0.05), 1.0);
+        t.Add(
+            0.2, 0.14, [](double x) { return 52 - 70 * x; }, Sine, Pluck(0.004, 0.05), 0.75);
+        return t.Finish(name, 0.7f, false);
     }
     if (name == "swing") {
         // A blade through the air: a short rising-then-falling hiss.
@@ -416,8 +463,9 @@ SpatialGains Spatialize(const glm::vec3& listener, const glm::vec3& forward,
 
 const std::vector<std::string>& Audio::ClipNames() {
     static const std::vector<std::string> names = {
-        "click", "typing", "alarm", "win",   "lose",     "waypoint", "flag",  "bell",
-        "door",  "arrow",  "hit",   "swing", "footstep", "hoof",     "death", "music"};
+        "click", "typing", "alarm",  "win",      "lose",  "waypoint", "flag",   "bell",     "door",
+        "arrow", "hit",    "swing",  "footstep", "hoof",  "death",    "music",  "hit2",     "hit3",
+        "block", "block2", "block3", "miss",     "miss2", "miss3",    "windup", "heartbeat"};
     return names;
 }
 

@@ -167,8 +167,13 @@ const char* AutoplayBot::Name(Outcome o) {
     }
 }
 
-AutoplayBot::AutoplayBot(int level, uint64_t seed, bool standStill)
-    : level_(level), still_(standStill), rng_(static_cast<uint32_t>(seed * 7919u + 17u)) {
+AutoplayBot::AutoplayBot(int level, uint64_t seed, bool standStill, autoplay::Skill skill)
+    : level_(level),
+      still_(standStill),
+      limits_(autoplay::Limits::For(skill)),
+      sight_(limits_.reaction),
+      hand_(limits_, static_cast<uint32_t>(seed * 31u + 5u)),
+      rng_(static_cast<uint32_t>(seed * 7919u + 17u)) {
     // A line a second on standard error about what the bot sees and does.
     const char* trace = std::getenv("IRONMANE_AUTOPLAY_TRACE");
     trace_ = trace && *trace && std::string(trace) != "0";
@@ -202,7 +207,7 @@ bool AutoplayBot::PressObject(iron::Object* o) {
 
 bool AutoplayBot::Press(const char* hudField, double minGap) {
     for (auto& [name, at] : pressed_)
-        if (name == hudField && now_ - at < minGap) return false;
+        if (name == hudField && !hand_.MayPress(at, now_, minGap)) return false;
     if (!PressObject(Hud(hudField))) return false;
     auto it = std::find_if(pressed_.begin(), pressed_.end(),
                            [&](const auto& e) { return e.first == hudField; });
@@ -272,12 +277,12 @@ void AutoplayBot::Trace() {
     auto* shooter = player->GetComponent<ShooterManager>();
     std::fprintf(
         stderr,
-        "autoplay %5.1fs at (%.1f, %.1f, %.1f) hp %.0f goal %s %s path %zu/%zu%s enemies %d%s "
-        "arrows %d stick (%.2f, %.2f)\n",
+        "autoplay %5.1fs at (%.1f, %.1f, %.1f) hp %.0f goal %s %s path %zu/%zu%s enemies %d "
+        "(%zu characters known)%s arrows %d stick (%.2f, %.2f)\n",
         seconds_, p.x, p.y, p.z, h ? h->currentHealth : 0.0f, kind.empty() ? "-" : kind.c_str(),
         goal ? goal->Path().c_str() : "", pathAt_, path_.size(), unreachable_ ? " unreachable" : "",
-        alive, foe, shooter ? shooter->arrows : -1, iron::Input::GetAxis("Horizontal"),
-        iron::Input::GetAxis("Vertical"));
+        alive, seen_.size(), foe, shooter ? shooter->arrows : -1,
+        iron::Input::GetAxis("Horizontal"), iron::Input::GetAxis("Vertical"));
 }
 
 void AutoplayBot::CheckLayout() {
@@ -335,6 +340,8 @@ void AutoplayBot::Steer(glm::vec3 dir, float speed) {
         return;
     }
     dir /= len;
+    // A thumb sweeps the stick round at its own pace.
+    dir = hand_.Stick(dir, static_cast<float>(kStep));
     // The stick is read relative to the camera, as on the screen.
     glm::vec3 fwd(0, 0, 1);
     const iron::Object* viewer = nullptr;
@@ -394,11 +401,11 @@ void AutoplayBot::Go(iron::Object* self, glm::vec3 target, float arrive) {
     Steer(dir, d < 1.5f ? 0.6f : 1.0f);
 }
 
-void AutoplayBot::Fight(iron::Object* self, iron::Object* enemy, bool bow) {
+void AutoplayBot::Fight(iron::Object* self, iron::Object* enemy, glm::vec3 at, bool bow) {
     iron::Object* player = GameStateManager::instance->player.get();
     auto* tpc = player->GetComponent<ThirdPersonController>();
     float reach = tpc ? std::max(1.2f, tpc->attackRange * 0.8f) : 1.6f;
-    glm::vec3 pos = self->Position(), at = enemy->Position();
+    glm::vec3 pos = self->Position();
     float d = FlatDist(pos, at);
     if (!bow) {
         if (d > reach) {
@@ -446,10 +453,20 @@ void AutoplayBot::Aim(iron::Object* player) {
     float speed, gravity;
     ArrowFlight(player, speed, gravity);
     glm::vec3 shoulder = player->Position() + glm::vec3(0, 1.45f, 0);
+    // Where H stands as far as the player knows (nothing when it is not known to be there).
+    auto known = [&](Health* h) -> const Seen* {
+        for (const Seen& s : seen_)
+            if (s.who.get() == h->GetObject()) return &s;
+        return nullptr;
+    };
+    auto knownAt = [&](Health* h) {
+        const Seen* s = known(h);
+        return s ? s->at : h->GetObject()->Position();
+    };
     // Where to aim for H: its middle where it will be when the arrow gets there, lifted by the
     // drop over that flight.
     auto aimPoint = [&](Health* h) {
-        glm::vec3 at = h->GetObject()->Position() + glm::vec3(0, 0.9f, 0);
+        glm::vec3 at = knownAt(h) + glm::vec3(0, 0.9f, 0);
         glm::vec3 v(0.0f);
         for (const Seen& s : seen_)
             if (s.who.get() == h->GetObject()) v = s.velocity;
@@ -462,23 +479,24 @@ void AutoplayBot::Aim(iron::Object* player) {
     // What a shot at H would meet on its way: true when a wall or the ground stops it short.
     auto blocked = [&](Health* h, glm::vec3 dir) {
         glm::vec3 from = shoulder + glm::normalize(glm::vec3(dir.x, 0, dir.z)) * 0.5f;
-        float reach = FlatDist(from, h->GetObject()->Position()) + 1.0f;
+        float reach = FlatDist(from, knownAt(h)) + 1.0f;
         ArrowEnd end = FollowArrow(player, from, dir, speed, gravity, reach / speed + 0.1f);
         if (end.character) return end.character->team == (self ? self->team : 0);
-        return end.stopped && end.flown < FlatDist(from, h->GetObject()->Position()) - 0.6f;
+        return end.stopped && end.flown < FlatDist(from, knownAt(h)) - 0.6f;
     };
     // The target is chosen afresh a few times a second (a look round costs a flight per raider):
     // the nearest one in the open first, one behind cover only while none is.
     Health* best = aimTarget_ ? aimTarget_->GetComponent<Health>() : nullptr;
-    if (best && (best->isDead || !best->GetObject()->ActiveInHierarchy())) best = nullptr;
+    if (best && (best->isDead || !best->GetObject()->ActiveInHierarchy() || !known(best)))
+        best = nullptr;
     if (!best || now_ >= aimChosenAt_ + 0.25) {
         best = nullptr;
         aimClear_ = false;
         float nearest = 1e9f;
         for (Health* h : Health::All()) {
-            if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+            if (h->isDead || !h->GetObject()->ActiveInHierarchy() || !known(h)) continue;
             if (self && h->team == self->team) continue;
-            float d = FlatDist(h->GetObject()->Position(), player->Position());
+            float d = FlatDist(knownAt(h), player->Position());
             if (best && aimClear_ && d >= nearest) continue;
             bool clear = !blocked(h, aimPoint(h) - shoulder);
             if ((clear && !aimClear_) || (clear == aimClear_ && d < nearest)) {
@@ -491,34 +509,66 @@ void AutoplayBot::Aim(iron::Object* player) {
         aimChosenAt_ = now_;
     }
     bool bestClear = aimClear_;
-    float bestD = best ? FlatDist(best->GetObject()->Position(), player->Position()) : 0.0f;
+    float bestD = best ? FlatDist(knownAt(best), player->Position()) : 0.0f;
     if (!best) {
         iron::Input::SetAxis("Mouse X", 0);
         iron::Input::SetAxis("Mouse Y", 0);
+        // A person who sees nobody looks round for them: the view brought level, then swept.
+        if (limits_.screenOnly && Health::All().size() > 1) {
+            glm::vec3 look = cam->GetObject()->Forward();
+            float pitch = glm::degrees(std::atan2(-look.y, glm::length(glm::vec2(look.x, look.z))));
+            float sx = std::max(1.0f, cam->xMouseSensitivity * ThirdPersonCamera::sensitivityScale);
+            float sy = std::max(1.0f, cam->yMouseSensitivity * ThirdPersonCamera::sensitivityScale);
+            float step = static_cast<float>(kStep);
+            float level = hand_.AimStep(3.0f - pitch, step);
+            float sweep = 0.5f * limits_.aimTurnRate * step * scanSign_;
+            iron::Input::SetAxis("Mouse X", std::clamp(sweep / (sx * step), -1.0f, 1.0f));
+            iron::Input::SetAxis("Mouse Y", std::clamp(-level / (sy * step), -1.0f, 1.0f));
+            if (now_ >= scanTurnAt_) {
+                scanSign_ = -scanSign_;
+                scanTurnAt_ = now_ + 4.0;
+            }
+        }
         return;
     }
+    scanTurnAt_ = now_ + 2.0;
     // Turn the view until the shot the bow would loose now (the shooter's own aim, which runs
     // from the shoulder to what the view's middle meets) points where the arrow must go.
     auto* shooter = player->GetComponent<ShooterManager>();
     glm::vec3 from = shooter ? shooter->ShotOrigin() : shoulder;
     glm::vec3 to = aimPoint(best) - from;
     glm::vec3 now = shooter ? shooter->AimDirection() : cam->GetObject()->Forward();
+    // Up close a person puts the crosshair (the middle of the view) on the body, and the bow
+    // aims from the shoulder at whatever the crosshair meets; further off, where the drop
+    // counts, they hold over as they have learnt to.
+    if (limits_.screenOnly && bestD < 8.0f) {
+        now = cam->GetObject()->Forward();
+        to = aimPoint(best) - cam->GetObject()->Position();
+    }
     auto yawOf = [](glm::vec3 v) { return glm::degrees(std::atan2(v.x, v.z)); };
     auto pitchOf = [](glm::vec3 v) {
         return glm::degrees(std::atan2(-v.y, glm::length(glm::vec2(v.x, v.z))));
     };
     float dy = std::remainder(yawOf(to) - yawOf(now), 360.0f);
     float dp = pitchOf(to) - pitchOf(now);
+    // A person's hand: never quite still on the mark, and no faster than a mouse or a thumb.
+    glm::vec2 wander = hand_.Wander(static_cast<float>(kStep));
+    float turnX = hand_.AimStep(dy + wander.x, static_cast<float>(kStep));
+    float turnY = hand_.AimStep(dp + wander.y, static_cast<float>(kStep));
     float sx = std::max(1.0f, cam->xMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     float sy = std::max(1.0f, cam->yMouseSensitivity * ThirdPersonCamera::sensitivityScale);
     // Full deflection turns sx degrees a second: ask for the rest of the turn in this frame.
     // Dragging up (positive) raises the view.
     float step = static_cast<float>(kStep);
-    iron::Input::SetAxis("Mouse X", std::clamp(dy / (sx * step), -1.0f, 1.0f));
-    iron::Input::SetAxis("Mouse Y", std::clamp(-dp / (sy * step), -1.0f, 1.0f));
+    iron::Input::SetAxis("Mouse X", std::clamp(turnX / (sx * step), -1.0f, 1.0f));
+    iron::Input::SetAxis("Mouse Y", std::clamp(-turnY / (sy * step), -1.0f, 1.0f));
     // On target: within the body's width at that distance.
     float tolerance = glm::degrees(std::atan2(0.25f, std::max(1.0f, bestD)));
-    bool onTarget = std::abs(dy) < std::max(0.4f, tolerance) && std::abs(dp) < 1.5f;
+    // A person looses once the crosshair is on the body, anywhere from its chest to its belt.
+    float pitchTolerance =
+        limits_.screenOnly ? std::max(1.5f, glm::degrees(std::atan2(0.35f, std::max(1.0f, bestD))))
+                           : 1.5f;
+    bool onTarget = std::abs(dy) < std::max(0.4f, tolerance) && std::abs(dp) < pitchTolerance;
     if (trace_ && frames_ % 30 == 0)
         std::fprintf(stderr, "autoplay aim at %s%s: yaw off %.1f, pitch off %.1f\n",
                      best->GetObject()->Path().c_str(), bestClear ? "" : " (behind cover)", dy, dp);
@@ -529,18 +579,36 @@ void AutoplayBot::Watch() {
     // How every opponent moves, from one frame to the next (a running raider is led).
     float dt = iron::Time().deltaTime;
     if (dt <= 0) return;
-    std::vector<Seen> now;
+    // What the eyes take in now: everyone, or for a person only what the view and the minimap
+    // show; the decisions get it a reaction time later.
+    GameStateManager* gsm = GameStateManager::instance.get();
+    iron::Object* player = gsm ? gsm->player.get() : nullptr;
+    auto* own = player ? player->GetComponent<Health>() : nullptr;
+    std::vector<autoplay::Sighting> eyes;
     for (Health* h : Health::All()) {
         if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+        if (limits_.screenOnly && own && h->team != own->team &&
+            !autoplay::OnScreenOrMap(player, h->GetObject()))
+            continue;
+        eyes.push_back({h->GetObject(), h->GetObject()->Position(), false});
+    }
+    sight_.Observe(now_, std::move(eyes));
+    std::vector<Seen> now;
+    for (const autoplay::Sighting& k : sight_.Known()) {
+        iron::Object* o = k.who.get();
+        auto* h = o ? o->GetComponent<Health>() : nullptr;
+        // Gone from the scene altogether: nothing left to react to.
+        if (!h || !o->ActiveInHierarchy()) continue;
         Seen s;
-        s.who = h->GetObject();
-        s.at = h->GetObject()->Position();
+        s.who = o;
+        s.at = k.at;
         for (const Seen& before : seen_)
-            if (before.who.get() == h->GetObject())
+            if (before.who.get() == o)
                 s.velocity = before.velocity * 0.6f + (s.at - before.at) / dt * 0.4f;
         now.push_back(s);
     }
     seen_ = std::move(now);
+    if (own && !own->isDead) lowestHealth_ = std::min(lowestHealth_, own->currentHealth);
 }
 
 void AutoplayBot::Play() {
@@ -587,18 +655,21 @@ void AutoplayBot::Play() {
     // The living opponents in sight of the player, but for those it found no way to lately.
     std::erase_if(unreachableFoes_, [&](const auto& e) { return !e.first || now_ >= e.second; });
     iron::Object* nearest = nullptr;
+    glm::vec3 nearestAt(0.0f);
     float nearestD = 1e9f;
-    for (Health* h : Health::All()) {
-        if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+    for (const Seen& s : seen_) {
+        auto* h = s.who ? s.who->GetComponent<Health>() : nullptr;
+        if (!h || h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
         if (health && h->team == health->team) continue;
         if (std::any_of(unreachableFoes_.begin(), unreachableFoes_.end(),
                         [&](const auto& e) { return e.first.get() == h->GetObject(); }))
             continue;
-        float d = FlatDist(h->GetObject()->Position(), pos);
-        if (std::abs(h->GetObject()->Position().y - pos.y) > 3.0f) d += 20.0f;
+        float d = FlatDist(s.at, pos);
+        if (std::abs(s.at.y - pos.y) > 3.0f) d += 20.0f;
         if (d < nearestD) {
             nearestD = d;
             nearest = h->GetObject();
+            nearestAt = s.at;
         }
     }
     iron::Component* ui = FindClass("PlayerUIManager");
@@ -642,24 +713,24 @@ void AutoplayBot::Play() {
     if (canStrike && nearest &&
         (nearestD < (bow ? 14.0f : 7.0f) || !goal || (clearFirst && nearestD < 25.0f))) {
         // Up on a ledge: the way there is the ladder, climbed with the action button.
-        if (nearest->Position().y - pos.y > 2.0f && !bow) {
+        if (nearestAt.y - pos.y > 2.0f && !bow) {
             if (iron::Object* ladder = NearestOf<LadderAction>(pos)) {
                 Go(body, ladder->Position(), 0.4f);
                 if (FlatDist(ladder->Position(), pos) < 1.2f) Press("actionButton", 1.0);
                 return;
             }
         }
-        Fight(body, nearest, bow);
+        Fight(body, nearest, nearestAt, bow);
         return;
     }
     // Mounted with raiders left and nothing else to do: ride up to them and get down.
     if (mounted && strikesOnFoot && nearest && !goal) {
-        Go(body, nearest->Position(), 6.0f);
+        Go(body, nearestAt, 6.0f);
         return;
     }
     // No way to strike: keep out of reach, near the companion who does the fighting.
     if (!canStrike && nearest && (!goal || nearestD < 5.0f) && !(mounted && rideGoal)) {
-        glm::vec3 away = pos - nearest->Position();
+        glm::vec3 away = pos - nearestAt;
         away.y = 0;
         away = glm::length(away) > 0.1f ? glm::normalize(away) : glm::vec3(1, 0, 0);
         glm::vec3 anchor = pos;
@@ -669,7 +740,7 @@ void AutoplayBot::Play() {
         }
         if (nearestD > 12.0f) {
             // Lead the companion towards them, stopping short of their reach.
-            Go(body, nearest->Position(), 10.0f);
+            Go(body, nearestAt, 10.0f);
         } else {
             Go(body, anchor + away * 7.0f, 1.5f);
         }
@@ -710,16 +781,24 @@ void AutoplayBot::Play() {
 }
 
 std::string AutoplayReport::JsonLine() const {
-    char buf[160];
+    char buf[224];
+    if (skill == autoplay::Skill::Novice) {
+        std::snprintf(buf, sizeof buf,
+                      "{\"level\": %d, \"result\": \"%s\", \"seconds\": %.1f, \"frames\": %ld, "
+                      "\"skill\": \"%s\", \"lowest_health\": %.0f}",
+                      level, result.c_str(), seconds, frames, autoplay::SkillName(skill),
+                      lowestHealth);
+        return buf;
+    }
     std::snprintf(buf, sizeof buf,
                   "{\"level\": %d, \"result\": \"%s\", \"seconds\": %.1f, \"frames\": %ld}", level,
                   result.c_str(), seconds, frames);
     return buf;
 }
 
-AutoplayReport PlayLevel(int level, uint64_t seed, bool standStill) {
+AutoplayReport PlayLevel(int level, uint64_t seed, bool standStill, autoplay::Skill skill) {
     auto& e = iron::Engine::Get();
-    AutoplayBot bot(level, seed, standStill);
+    AutoplayBot bot(level, seed, standStill, skill);
     // Loading, the objective screen and the level itself, with a ceiling far above any budget.
     for (long i = 0; i < 30L * 60 * 20 && !bot.Done() && !e.QuitRequested(); ++i) {
         bot.Tick();
@@ -733,5 +812,7 @@ AutoplayReport PlayLevel(int level, uint64_t seed, bool standStill) {
     r.result = bot.Done() ? AutoplayBot::Name(bot.Result()) : "timeout";
     r.seconds = bot.Seconds();
     r.frames = bot.Frames();
+    r.skill = skill;
+    r.lowestHealth = bot.LowestHealth();
     return r;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Ref.h"
+#include "game/autoplay/HumanLimits.h"
 #include "game/autoplay/NavGrid.h"
 
 namespace iron {
@@ -23,8 +24,9 @@ class AutoplayBot {
     enum class Outcome { Playing, Completed, Failed, Timeout };
 
     // STANDSTILL: presses play, then never touches a control again (a level that can be lost
-    // must be lost this way).
-    AutoplayBot(int level, uint64_t seed, bool standStill);
+    // must be lost this way). SKILL: perfect eyes and hands, or a person's (see HumanLimits.h).
+    AutoplayBot(int level, uint64_t seed, bool standStill,
+                autoplay::Skill skill = autoplay::Skill::Expert);
 
     // Reads the world and sets the controls for the next frame; call once before each frame.
     void Tick();
@@ -47,7 +49,7 @@ class AutoplayBot {
     void Play();
     void Aim(iron::Object* player);
     void Watch();
-    void Fight(iron::Object* self, iron::Object* enemy, bool bow);
+    void Fight(iron::Object* self, iron::Object* enemy, glm::vec3 at, bool bow);
     void Go(iron::Object* self, glm::vec3 target, float arrive);
     void Steer(glm::vec3 dir, float speed);
     bool Press(const char* hudField, double minGap = 0.3);
@@ -61,6 +63,9 @@ class AutoplayBot {
 
     int level_;
     bool still_;
+    autoplay::Limits limits_;
+    autoplay::DelayedSight sight_;
+    autoplay::Hand hand_;
     std::mt19937 rng_;
     Outcome outcome_ = Outcome::Playing;
     bool started_ = false;
@@ -88,17 +93,28 @@ class AutoplayBot {
     double wiggleUntil_ = -1;
     float wiggleSign_ = 1;
     std::vector<std::pair<std::string, double>> pressed_;
-    // The opponents as last seen: where and how fast.
+    // The characters as the player knows them (a reaction time late for a person): where and
+    // how fast.
     struct Seen {
         iron::Ref<iron::Object> who;
         glm::vec3 at{0.0f};
         glm::vec3 velocity{0.0f};
     };
     std::vector<Seen> seen_;
+    // The lowest health the player was left with (for the level's report).
+    float lowestHealth_ = 1e9f;
+
+  public:
+    float LowestHealth() const { return lowestHealth_ > 1e8f ? 0.0f : lowestHealth_; }
+
+  private:
     // On a bow stand: the raider aimed at, whether the way to it is open, and since when.
     iron::Ref<iron::Object> aimTarget_;
     bool aimClear_ = false;
     double aimChosenAt_ = -1e9;
+    // A person looking round for raiders it cannot see: which way, and until when.
+    float scanSign_ = 1;
+    double scanTurnAt_ = 0;
     // Opponents the bot found no way to, and until when it leaves them be.
     std::vector<std::pair<iron::Ref<iron::Object>, double>> unreachableFoes_;
 };
@@ -110,6 +126,10 @@ struct AutoplayReport {
     std::string result;
     double seconds = 0;
     long frames = 0;
+    // The novice's line also gives its skill and the lowest health it was left with.
+    autoplay::Skill skill = autoplay::Skill::Expert;
+    float lowestHealth = 0;
     std::string JsonLine() const;
 };
-AutoplayReport PlayLevel(int level, uint64_t seed, bool standStill);
+AutoplayReport PlayLevel(int level, uint64_t seed, bool standStill,
+                         autoplay::Skill skill = autoplay::Skill::Expert);

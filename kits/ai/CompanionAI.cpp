@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "kits/character/Health.h"
 #include "kits/character/Motion.h"
+#include "kits/combat/Feedback.h"
 #include "kits/combat/Melee.h"
 
 iron::Object* CompanionAI::Leader() {
@@ -56,8 +57,8 @@ void CompanionAI::Update() {
             if (archer)
                 Fighter::ShootAt(self, health->team, foe, arrowSpeed, attackDamage, 2.0f);
             else if (combat::StrikeArc(self, health->team, attackRange + 0.2f, 120.0f,
-                                       attackDamage) > 0)
-                iron::AudioSource::PlayClipAtPoint("hit", self->Position(), 0.9f);
+                                       attackDamage) == 0)
+                combat::Missed(self);
         }
         fighter_.Animate(self, left > stop + 0.05f ? 0.7f : 0.0f, archer ? 0.0f : windup * 2,
                          health);

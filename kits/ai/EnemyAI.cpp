@@ -1,12 +1,70 @@
 #include "kits/ai/EnemyAI.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "kits/character/Health.h"
 #include "kits/character/Motion.h"
+#include "kits/combat/Feedback.h"
 #include "kits/combat/Melee.h"
+
+namespace {
+std::vector<EnemyAI*>& ActiveEnemies() {
+    static std::vector<EnemyAI*> v;
+    return v;
+}
+}  // namespace
+
+int EnemyAI::TurnsTaken(const iron::Object* target) {
+    int n = 0;
+    for (EnemyAI* e : ActiveEnemies())
+        if (e->hasAttackTurn && e->turnOn_.get() == target && !e->IsArcher()) ++n;
+    return n;
+}
+
+float EnemyAI::Windup() const {
+    if (windup >= 0) return windup;
+    return std::clamp(attackInterval / 3.0f, 0.4f, 0.65f);
+}
+
+bool EnemyAI::TakeTurn(const iron::Object* target) {
+    if (hasAttackTurn && turnOn_.get() == target) return true;
+    GiveBackTurn();
+    if (iron::Time().time < turnBackAt_) return false;
+    if (TurnsTaken(target) >= kAttackTurns) return false;
+    hasAttackTurn = true;
+    turnOn_ = const_cast<iron::Object*>(target);
+    return true;
+}
+
+void EnemyAI::GiveBackTurn() {
+    hasAttackTurn = false;
+    turnOn_ = nullptr;
+}
+
+void EnemyAI::Wait(iron::Object* target, float speed, float dt) {
+    // Round the target at a distance, facing it, the weapon down: a player fighting two sees
+    // the others waiting their turn.
+    iron::Object* self = GetObject();
+    glm::vec3 p = self->Position(), tp = target->Position();
+    glm::vec3 away(p.x - tp.x, 0, p.z - tp.z);
+    float len = glm::length(away);
+    away = len > 1e-3f ? away / len : -motion::PlanarForward(self);
+    float a = circleSign_ * 0.45f;
+    glm::vec3 round(away.x * std::cos(a) - away.z * std::sin(a), 0,
+                    away.x * std::sin(a) + away.z * std::cos(a));
+    glm::vec3 goal = tp + round * waitDistance;
+    fighter_.pending = false;
+    isAttacking = false;
+    // Back out to the ring briskly, then round it at a walk.
+    float pace = len < waitDistance - 0.5f ? 0.8f : 0.45f;
+    fighter_.Approach(self, goal, speed * pace, 0.2f, turnSpeed, dt);
+    motion::TurnTowards(self, tp - self->Position(), turnSpeed, dt);
+    actionState = "waiting";
+    fighter_.Animate(self, 0.3f, 0, GetComponent<Health>());
+}
 
 bool EnemyAI::CanSee(const iron::Object* o) const {
     if (dormant) return false;
@@ -35,9 +93,19 @@ void EnemyAI::Start() {
 }
 
 void EnemyAI::OnEnable() {
+    ActiveEnemies().push_back(this);
+    // Neighbours circle opposite ways.
+    circleSign_ = ActiveEnemies().size() % 2 ? 1.0f : -1.0f;
     if (auto* h = GetComponent<Health>())
         damagedToken_ = h->onDamaged.Subscribe([this](Health& me, float) {
             staggerUntil_ = iron::Time().time + 0.25;
+            // A blow taken while winding up breaks the blow off: striking first pays.
+            if (fighter_.pending && !IsArcher()) {
+                fighter_.pending = false;
+                isAttacking = false;
+                fighter_.nextBlow =
+                    std::max(fighter_.nextBlow, iron::Time().time + attackInterval * 0.5);
+            }
             // Whoever hurts it is noticed, asleep or not, wherever they stand.
             iron::Object* by = me.lastAttacker.get();
             if (dormant) Wake();
@@ -49,6 +117,9 @@ void EnemyAI::OnEnable() {
 }
 
 void EnemyAI::OnDisable() {
+    auto& all = ActiveEnemies();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    GiveBackTurn();
     if (auto* h = GetComponent<Health>(); h && damagedToken_)
         h->onDamaged.Unsubscribe(damagedToken_);
     damagedToken_ = 0;
@@ -58,11 +129,22 @@ void EnemyAI::Update() {
     auto* health = GetComponent<Health>();
     if (!health || health->isDead) {
         isAttacking = false;
+        GiveBackTurn();
+        fighter_.ShowTelegraph(GetObject(), false);
+        actionState = "dead";
         return;
     }
     float dt = iron::Time().deltaTime;
     if (dt <= 0) return;
     iron::Object* self = GetObject();
+    // Held by a hit-stop: the body and its timers wait, the world's clock does not.
+    if (combat::Stopped(self)) {
+        fighter_.swingStart += dt;
+        fighter_.nextBlow += dt;
+        staggerUntil_ += dt;
+        return;
+    }
+    fighter_.archer = IsArcher();
     // A stealth volume wakes it by writing its detection settings.
     if (dormant && (maxDetectDistance > 0 || minDetectDistance > 0)) dormant = false;
     if (dormant && !currentTarget) {
@@ -78,6 +160,7 @@ void EnemyAI::Update() {
         if (lost) {
             currentTarget = nullptr;
             fighter_.pending = false;
+            GiveBackTurn();
         }
     }
     if (!currentTarget) {
@@ -101,6 +184,9 @@ void EnemyAI::Update() {
     float speedFraction = 0;
     if (!currentTarget) {
         isAttacking = false;
+        fighter_.pending = false;
+        fighter_.ShowTelegraph(self, false);
+        actionState = "idle";
         glm::vec3 goal = home_;
         if (!patrol.empty()) {
             goal = patrol[patrolIndex_ % patrol.size()];
@@ -112,11 +198,17 @@ void EnemyAI::Update() {
         if (moveSpeed > 0 && motion::FlatDistance(self->Position(), goal) > 0.3f) {
             fighter_.Approach(self, goal, moveSpeed * 0.6f, 0.2f, turnSpeed, dt);
             speedFraction = 0.4f;
+            actionState = "moving";
         }
         fighter_.Animate(self, speedFraction, 0, health);
         return;
     }
     Engage(dt);
+    if (staggerUntil_ > iron::Time().time)
+        actionState = "staggered";
+    else if (fighter_.pending)
+        actionState = "windingUp";
+    fighter_.ShowTelegraph(self, fighter_.pending);
 }
 
 void EnemyAI::Engage(float dt) {
@@ -138,9 +230,14 @@ void EnemyAI::Engage(float dt) {
         } else {
             motion::TurnTowards(self, tp - self->Position(), turnSpeed, dt);
         }
-        if (left <= attackRange && sees && !staggered &&
-            fighter_.StartSwing(attackInterval, windup))
+        actionState = speedFraction > 0 ? "moving" : "idle";
+        // Holding the shot while the player already fights off two up close.
+        bool busy = TurnsTaken(target) >= kAttackTurns;
+        if (left <= attackRange && sees && !staggered && !busy &&
+            fighter_.StartSwing(attackInterval, Windup())) {
             isAttacking = true;
+            iron::AudioSource::PlayClipAtPoint("windup", self->Position(), 0.5f);
+        }
         if (fighter_.SwingDue()) {
             isAttacking = false;
             if (currentTarget)
@@ -149,18 +246,43 @@ void EnemyAI::Engage(float dt) {
         fighter_.Animate(self, speedFraction, 0, health);
         return;
     }
+    // Only so many strike at once: the others walk up to the ring and wait their turn there.
+    if (hasAttackTurn && turnOn_.get() == target && d > waitDistance + 6.0f) GiveBackTurn();
+    if (!hasAttackTurn && d > waitDistance + 1.0f) {
+        float left = fighter_.Approach(self, tp, speed, waitDistance, turnSpeed, dt);
+        actionState = left > waitDistance + 0.05f ? "moving" : "waiting";
+        fighter_.pending = false;
+        isAttacking = false;
+        fighter_.Animate(self, left > waitDistance + 0.05f ? 0.7f : 0.0f, 0, health);
+        return;
+    }
+    if (!TakeTurn(target)) {
+        Wait(target, speed, dt);
+        return;
+    }
+    float wind = Windup();
     // Raise the weapon while closing in, so the blow falls as it arrives.
     float left = fighter_.Approach(self, tp, speed, attackRange * 0.8f, turnSpeed, dt);
     if (left > attackRange * 0.8f + 0.05f) speedFraction = 0.7f;
-    if (left <= attackRange + moveSpeed * windup && !staggered &&
-        fighter_.StartSwing(attackInterval, windup)) {
+    actionState = speedFraction > 0 ? "moving" : "idle";
+    if (left <= attackRange + moveSpeed * wind && !staggered &&
+        fighter_.StartSwing(attackInterval, wind)) {
         isAttacking = true;
-        iron::AudioSource::PlayClipAtPoint("swing", self->Position(), 0.5f);
+        iron::AudioSource::PlayClipAtPoint("windup", self->Position(), 0.6f);
     }
     if (fighter_.SwingDue()) {
         isAttacking = false;
+        iron::AudioSource::PlayClipAtPoint("swing", self->Position(), 0.5f);
         int hits = combat::StrikeArc(self, health->team, attackRange + 0.2f, 120.0f, attackDamage);
-        if (hits > 0) iron::AudioSource::PlayClipAtPoint("hit", self->Position(), 0.9f);
+        if (hits == 0) combat::Missed(self);
+        // Another raider waiting for this target takes the next turn.
+        for (EnemyAI* other : ActiveEnemies())
+            if (other != this && other->currentTarget.get() == target && !other->IsArcher() &&
+                !other->hasAttackTurn && other->actionState == "waiting") {
+                GiveBackTurn();
+                turnBackAt_ = iron::Time().time + attackInterval;
+                break;
+            }
     }
-    fighter_.Animate(self, speedFraction, windup * 2.0f, health);
+    fighter_.Animate(self, speedFraction, wind * 2.0f, health);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -26,12 +27,28 @@ class EnemyAI : public iron::Component {
     float attackRange = 1.8f;  // an archer shoots from further away
     float attackDamage = 8.0f;
     float attackInterval = 1.5f;
-    float windup = 0.35f;           // seconds from raising the weapon to the blow
+    // Seconds from raising the weapon to the blow, the warning a player has; below 0: a third
+    // of attackInterval, kept between 0.4 and 0.65 s (quicker enemies warn for less time).
+    float windup = 0.35f;
     float arrowSpeed = 28.0f;       // archers
     float aimSpread = 2.5f;         // degrees of scatter in an archer's shots
     std::vector<glm::vec3> patrol;  // world points walked in turn while it has no target
     iron::Ref<iron::Object> currentTarget;
     bool isAttacking = false;
+    // How far from its target a melee enemy waits its turn, circling, while others strike.
+    float waitDistance = 3.6f;
+    // Whether it holds one of its target's attack turns (melee: at most kAttackTurns at once).
+    bool hasAttackTurn = false;
+    // What the body is doing, for its pose and for the art: "idle", "moving", "waiting",
+    // "windingUp", "staggered", "dead".
+    std::string actionState = "idle";
+
+    // At most this many melee enemies strike at one target at a time; the rest circle.
+    static constexpr int kAttackTurns = 2;
+    // How many melee enemies hold a turn on TARGET now.
+    static int TurnsTaken(const iron::Object* target);
+    // The wind-up this enemy uses (windup, or its share of the interval).
+    float Windup() const;
 
     // Whether the AI would notice O from where it stands now.
     bool CanSee(const iron::Object* o) const;
@@ -46,9 +63,15 @@ class EnemyAI : public iron::Component {
 
   private:
     void Engage(float dt);
+    bool TakeTurn(const iron::Object* target);
+    void GiveBackTurn();
+    void Wait(iron::Object* target, float speed, float dt);
     glm::vec3 home_{0.0f};
     size_t patrolIndex_ = 0;
     size_t damagedToken_ = 0;
     double staggerUntil_ = -1;
+    iron::Ref<iron::Object> turnOn_;  // whose attack turn it holds
+    double turnBackAt_ = -1;          // a turn just given up is not taken again before this
+    float circleSign_ = 1;
     Fighter fighter_;
 };

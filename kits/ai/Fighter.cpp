@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "kits/character/Health.h"
 #include "kits/combat/Bow.h"
+#include "kits/render/MeshRenderer.h"
 
 namespace nav {
 namespace {
@@ -225,8 +226,33 @@ void Fighter::Animate(iron::Object* self, float speedFraction, float swingLength
     double since = iron::Time().time - swingStart;
     if (swingLength > 0 && since >= 0 && since < swingLength)
         pose.swing = static_cast<float>(since / swingLength);
+    if (archer && pending && windup > 0)
+        pose.draw = std::min(0.84f, static_cast<float>(since / windup) * 0.84f);
     if (h && h->lastHitTime >= 0)
         pose.flinch =
             std::max(0.0f, static_cast<float>(1.0 - (iron::Time().time - h->lastHitTime) / 0.35));
     limbs.Apply(pose);
+}
+
+void Fighter::ShowTelegraph(iron::Object* self, bool on) {
+    if (!on) {
+        if (glint) glint->SetActive(false);
+        return;
+    }
+    if (!glint) {
+        iron::Object* g = iron::Engine::Get().CreateObject("Glint", self);
+        auto* mesh = g->AddComponent<MeshRenderer>();
+        mesh->mesh = "sphere";
+        mesh->unlit = true;
+        mesh->color = glm::vec4(1.0f, 0.93f, 0.6f, 1.0f);
+        glint = g;
+    }
+    // Over the weapon hand as it rises (the bow in front for an archer), pulsing as it nears
+    // the blow.
+    double since = iron::Time().time - swingStart;
+    float t = windup > 0 ? std::clamp(static_cast<float>(since / windup), 0.0f, 1.0f) : 1.0f;
+    glint->localPosition = archer ? glm::vec3(-0.1f, 1.5f, 0.75f) : glm::vec3(0.4f, 2.05f, -0.1f);
+    float size = 0.12f + 0.1f * t + 0.04f * std::sin(static_cast<float>(since) * 40.0f);
+    glint->localScale = glm::vec3(size);
+    glint->SetActive(true);
 }

@@ -37,6 +37,9 @@ struct Fighter {
     // Whether nothing solid stands between the chests of A and B.
     static bool LineOfSight(const iron::Object* a, const iron::Object* b);
     void Animate(iron::Object* self, float speedFraction, float swingLength, const Health* h);
+    // The wind-up's warning a player can see: a glint over the raised weapon (a drawn bow for
+    // an archer), shown while ON.
+    void ShowTelegraph(iron::Object* self, bool on);
 
     motion::Body body;
     std::vector<glm::vec3> path;
@@ -49,6 +52,8 @@ struct Fighter {
     double nextBlow = 0;
     bool pending = false;
     float windup = 0.3f;
+    bool archer = false;  // its wind-up draws a bow instead of raising a blade
+    iron::Ref<iron::Object> glint;
     float stride = 0;
     glm::vec3 lastPos{0.0f};
     bool lastPosSet = false;

@@ -6,6 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
+#include "kits/combat/Feedback.h"
 #include "kits/minimap/MiniMap.h"
 #include "kits/tween/Tween.h"
 
@@ -96,6 +97,9 @@ void Health::Die() {
     onDead.Raise(*this);
     if (alive) onAnyDeath.Raise(*this);
     if (alive) iron::InvokeActions(onDeath);
-    if (alive && removeAfter > 0)
+    if (alive && removeAfter > 0) {
+        // A body that is taken away fades out first, once it lies still.
+        if (!GetComponent<HitReaction>()) GetObject()->AddComponent<HitReaction>();
         Invoke("RemoveBody", removeAfter, [this] { GetObject()->SetActive(false); });
+    }
 }

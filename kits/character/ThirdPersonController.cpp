@@ -12,6 +12,7 @@
 #include "kits/character/Motion.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/combat/Bow.h"
+#include "kits/combat/Feedback.h"
 #include "kits/combat/Melee.h"
 #include "kits/horse/HorseMount.h"
 #include "kits/items/ItemManager.h"
@@ -106,7 +107,7 @@ void ThirdPersonController::ResolveSwing() {
     if (health && health->isDead) return;
     int hits = combat::StrikeArc(GetObject(), health ? health->team : 0, SwingReach(), SwingArc(),
                                  SwingDamage());
-    if (hits > 0) iron::AudioSource::PlayClipAtPoint("hit", GetObject()->Position(), 1.0f);
+    if (hits == 0) combat::Missed(GetObject());
 }
 
 bool ThirdPersonController::Jump() {
@@ -167,6 +168,12 @@ void ThirdPersonController::Update() {
     }
     float dt = iron::Time().deltaTime;
     if (dt <= 0) return;
+    // A landed blow holds the striker for a moment; its swing and stagger wait with it.
+    if (combat::Stopped(self)) {
+        swingStart_ += dt;
+        staggerUntil_ += dt;
+        return;
+    }
     double now = iron::Time().time;
     ResolveSwing();
     float h = iron::Input::GetAxis("Horizontal"), v = iron::Input::GetAxis("Vertical");

@@ -12,6 +12,7 @@
 #include "kits/character/Motion.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
+#include "kits/combat/Feedback.h"
 #include "kits/combat/Melee.h"
 #include "kits/items/ItemManager.h"
 #include "kits/render/MeshRenderer.h"
@@ -94,6 +95,10 @@ bool ShooterManager::Shoot() {
     lastShot_ = now;
     --arrows;
     iron::Object* self = GetObject();
+    // The body turns to the shot first: the arrow leaves from the shoulder it turned to, aimed
+    // from there (aimed from the shoulder before the turn, a shot at a raider close by to the
+    // side flew past him).
+    motion::TurnTowards(self, AimDirection(), 0, 0);
     glm::vec3 dir = AimDirection();
     float accuracy = 1.0f, range = 1.0f, damageScale = 1.0f;
     if (auto* ctl = self->GetComponent<ThirdPersonController>()) {
@@ -204,8 +209,13 @@ void Arrow::Update() {
     Health* h = first->GetObject()->GetComponentInParent<Health>();
     if (h && !h->isDead && h->team != team) {
         glm::vec3 origin = shooter ? shooter->Position() : from;
-        iron::AudioSource::PlayClipAtPoint("hit", at, 1.0f);
-        h->TakeDamageFrom(combat::AfterBlock(*h, origin, damage), shooter.get());
+        float took = combat::AfterBlock(*h, origin, damage);
+        iron::Ref<Health> struck(h);
+        h->TakeDamageFrom(took, shooter.get());
+        if (struck)
+            combat::Landed(shooter.get(), *h, took,
+                           took < damage - 1e-4f ? combat::Outcome::Blocked : combat::Outcome::Hit,
+                           false);
         iron::Engine::Get().Destroy(self);
         return;
     }

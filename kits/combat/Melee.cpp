@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "kits/character/Health.h"
 #include "kits/character/Motion.h"
+#include "kits/combat/Feedback.h"
 #include "kits/items/ItemManager.h"
 
 namespace combat {
@@ -46,8 +47,12 @@ int StrikeArc(iron::Object* attacker, int team, float reach, float arcDegrees, f
         if (InArc(attacker, h->GetObject(), reach, arcDegrees)) hit.emplace_back(h);
     }
     glm::vec3 from = attacker->Position();
-    for (auto& h : hit)
-        if (h) h->TakeDamageFrom(AfterBlock(*h, from, damage), attacker);
+    for (auto& h : hit) {
+        if (!h) continue;
+        float took = AfterBlock(*h, from, damage);
+        h->TakeDamageFrom(took, attacker);
+        if (h) Landed(attacker, *h, took, took < damage - 1e-4f ? Outcome::Blocked : Outcome::Hit);
+    }
     return static_cast<int>(hit.size());
 }
 

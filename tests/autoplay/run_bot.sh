@@ -3,6 +3,7 @@
 #   run_bot.sh IRONMANE MODE LEVELS [SEED...]
 # MODE complete: every level must end "completed" (for each SEED).
 # MODE still:    the bot stands still; every level must end "failed" or "timeout".
+# BOT_SKILL=novice in the environment: the bot plays with a person's limits (--skill novice).
 set -uo pipefail
 game=$1 mode=$2 levels=$3
 shift 3
@@ -23,6 +24,7 @@ status=0
 for seed in "${seeds[@]}"; do
   extra=()
   [ "$mode" = still ] && extra=(--stand-still)
+  [ -n "${BOT_SKILL:-}" ] && extra+=(--skill "$BOT_SKILL")
   out=$("$game" --headless --autoplay "$levels" --seed "$seed" "${extra[@]}" 2>/tmp/autoplay-$$.err)
   rc=$?
   echo "$out"

@@ -24,6 +24,9 @@ TEST(AudioClips, EveryClipIsSynthesisedAudibleAndUnclipped) {
         {"lose", 0.5, 3},     {"waypoint", 0.2, 2},    {"flag", 0.2, 2},   {"bell", 0.5, 4},
         {"door", 0.3, 2},     {"arrow", 0.1, 1},       {"hit", 0.05, 1},   {"music", 8, 40},
         {"swing", 0.1, 1},    {"footstep", 0.05, 0.5}, {"hoof", 0.1, 0.5}, {"death", 0.5, 2},
+        {"hit2", 0.05, 1},    {"hit3", 0.05, 1},       {"block", 0.1, 1},  {"block2", 0.1, 1},
+        {"block3", 0.1, 1},   {"miss", 0.05, 1},       {"miss2", 0.05, 1}, {"miss3", 0.05, 1},
+        {"windup", 0.2, 1},   {"heartbeat", 0.3, 1.5},
     };
     ASSERT_EQ(Audio::ClipNames().size(), std::size(cases));
     for (const Case& c : cases) {
