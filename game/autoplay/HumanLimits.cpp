@@ -93,7 +93,8 @@ glm::vec2 Hand::Wander(float dt) {
     float pull = std::min(1.0f, 2.0f * dt);
     float kick = limits_.aimNoise * std::sqrt(std::max(dt, 0.0f)) * 2.0f;
     wander_ += -wander_ * pull + glm::vec2(n(rng_), n(rng_)) * kick;
-    wander_ = glm::clamp(wander_, glm::vec2(-2 * limits_.aimNoise), glm::vec2(2 * limits_.aimNoise));
+    wander_ =
+        glm::clamp(wander_, glm::vec2(-2 * limits_.aimNoise), glm::vec2(2 * limits_.aimNoise));
     return wander_;
 }
 

@@ -25,12 +25,12 @@ bool ParseSkill(const std::string& text, Skill& out);
 const char* SkillName(Skill s);
 
 struct Limits {
-    double reaction = 0.0;     // seconds from something happening on screen to acting on it
-    float stickTurnRate = 0;   // degrees a second the stick's direction can sweep; 0: no limit
-    float aimTurnRate = 0;     // degrees a second the view turns under a mouse or thumb; 0: none
-    float aimNoise = 0;        // degrees of unsteadiness in the aim
-    double pressGap = 0;       // seconds at least between two presses of one button
-    bool screenOnly = false;   // knows only what the view and the minimap show
+    double reaction = 0.0;    // seconds from something happening on screen to acting on it
+    float stickTurnRate = 0;  // degrees a second the stick's direction can sweep; 0: no limit
+    float aimTurnRate = 0;    // degrees a second the view turns under a mouse or thumb; 0: none
+    float aimNoise = 0;       // degrees of unsteadiness in the aim
+    double pressGap = 0;      // seconds at least between two presses of one button
+    bool screenOnly = false;  // knows only what the view and the minimap show
     static Limits For(Skill s);
 };
 

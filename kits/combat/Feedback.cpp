@@ -166,8 +166,8 @@ void HitReaction::Update() {
     float flash = flashUntil_ > now ? static_cast<float>((flashUntil_ - now) / flashTime) : 0.0f;
     float alpha = 1.0f;
     if (deadSince_ >= 0 && fadeTime > 0)
-        alpha = std::clamp(1.0f - static_cast<float>(now - deadSince_ - fadeAfter) / fadeTime,
-                           0.0f, 1.0f);
+        alpha = std::clamp(1.0f - static_cast<float>(now - deadSince_ - fadeAfter) / fadeTime, 0.0f,
+                           1.0f);
     bool was = flashing;
     flashing = flash > 0;
     if (flashing || was || alpha < 1.0f) Tint(flash * 0.85f, alpha);

@@ -59,11 +59,11 @@ iron::Event<const Blow&>& OnBlow();
 // removed. Its state is what an animated model shows.
 class HitReaction : public iron::Component {
   public:
-    float flashTime = 0.12f;    // seconds of the white flash
-    float knockback = 0.45f;    // metres a landed blow pushes the body back
-    float knockTime = 0.15f;    // over this many seconds
-    float fadeAfter = 1.2f;     // seconds after death before the body starts to fade
-    float fadeTime = 1.0f;      // and how long the fade takes
+    float flashTime = 0.12f;  // seconds of the white flash
+    float knockback = 0.45f;  // metres a landed blow pushes the body back
+    float knockTime = 0.15f;  // over this many seconds
+    float fadeAfter = 1.2f;   // seconds after death before the body starts to fade
+    float fadeTime = 1.0f;    // and how long the fade takes
     bool flashing = false;
 
     // A blow from FROM (a world position) landed now; BLOCKED: no knock-back, sparks.

@@ -43,8 +43,8 @@ TEST_F(FairFightTest, NoMoreThanTwoMeleeEnemiesStrikeAtOnceAndTheOthersWaitTheir
     std::vector<EnemyAI*> crowd;
     for (int i = 0; i < 5; ++i) {
         float a = glm::radians(72.0f * i);
-        crowd.push_back(Raider(("Raider" + std::to_string(i)).c_str(),
-                               {7 * std::sin(a), 0, 7 * std::cos(a)}));
+        crowd.push_back(
+            Raider(("Raider" + std::to_string(i)).c_str(), {7 * std::sin(a), 0, 7 * std::cos(a)}));
     }
     std::set<iron::Object*> strikers;
     playerHealth->onDamaged.Subscribe(
