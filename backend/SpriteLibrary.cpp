@@ -492,6 +492,18 @@ const std::vector<SpriteDef>& Defs() {
          [](Canvas& k) {
              k.Shade([](vec2) { return -1.0f; }, [](vec2 p) { return vec4(1, 1, 1, 1 - p.y); });
          }},
+        {"vignette",
+         64,
+         36,
+         {0, 0, 0, 0},
+         [](Canvas& k) {
+             k.Shade([](vec2) { return -1.0f; },
+                     [](vec2 p) {
+                         vec2 d = (p - C) * vec2(2.0f, 2.0f);
+                         float r = std::clamp((glm::length(d) - 0.55f) / 0.6f, 0.0f, 1.0f);
+                         return vec4(1, 1, 1, r * r);
+                     });
+         }},
         {"glow",
          64,
          64,

@@ -56,6 +56,8 @@ const char* NameOfButton(uint8_t b) {
             return "GamepadRB";
         case SDL_CONTROLLER_BUTTON_START:
             return "GamepadStart";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return "GamepadRS";
         default:
             return nullptr;
     }

@@ -305,10 +305,10 @@ std::string TypeInto(const Console::Line& l) {
 // The names a shortcut can listen to: one capital letter or digit, or a known key or button.
 bool IsKeyName(const std::string& n) {
     if (n.size() == 1) return (n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9');
-    static const char* const known[] = {"Space",      "Shift",       "Tab",       "MouseLeft",
-                                        "MouseRight", "GamepadA",    "GamepadB",  "GamepadX",
-                                        "GamepadY",   "GamepadLB",   "GamepadRB", "GamepadLT",
-                                        "GamepadRT",  "GamepadStart"};
+    static const char* const known[] = {"Space",      "Shift",        "Tab",       "MouseLeft",
+                                        "MouseRight", "GamepadA",     "GamepadB",  "GamepadX",
+                                        "GamepadY",   "GamepadLB",    "GamepadRB", "GamepadLT",
+                                        "GamepadRT",  "GamepadStart", "GamepadRS"};
     for (const char* k : known)
         if (n == k) return true;
     return false;

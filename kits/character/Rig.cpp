@@ -84,6 +84,12 @@ void Limbs::Apply(const Pose& p) {
     } else if (p.swing >= 0) {
         arms[1] = SwingAngle(p.swing);
         armSide[1] = -15.0f;
+    } else if (p.guard) {
+        // Both arms up across the chest: the shield (or the blade) between body and blow.
+        arms[0] = -80.0f;
+        armSide[0] = 25.0f;
+        arms[1] = -70.0f;
+        armSide[1] = -30.0f;
     }
     auto set = [&](int i, const glm::quat& q) {
         iron::Object* o = part[i].get();
@@ -97,7 +103,7 @@ void Limbs::Apply(const Pose& p) {
     set(LegR, AboutX(legs[1]));
     set(ArmL, AboutZ(armSide[0]) * AboutX(arms[0]));
     set(ArmR, AboutZ(armSide[1]) * AboutX(arms[1]));
-    float lean = p.flinch * -14.0f + (p.swimming ? 25.0f : 0.0f);
+    float lean = p.flinch * -14.0f + (p.swimming ? 25.0f : 0.0f) + p.dodge * 30.0f;
     if (iron::Object* b = part[BodyPart].get()) b->localRotation = AboutX(lean) * rest[BodyPart];
     if (iron::Object* h = part[HeadPart].get())
         h->localRotation = AboutX(lean * 0.5f) * rest[HeadPart];

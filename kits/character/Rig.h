@@ -14,12 +14,14 @@ class Object;
 namespace rig {
 
 struct Pose {
-    float stride = 0;  // radians of the walk cycle, grows with the distance walked
-    float speed = 0;   // 0 standing .. 1 full run
-    float swing = -1;  // 0..1 through a weapon swing, -1 none
-    float draw = -1;   // 0..1 drawing the bow, -1 none
-    float flinch = 0;  // 1 just hit, fading to 0
-    float climb = -1;  // climbing: the climb cycle in radians, -1 not climbing
+    float stride = 0;    // radians of the walk cycle, grows with the distance walked
+    float speed = 0;     // 0 standing .. 1 full run
+    float swing = -1;    // 0..1 through a weapon swing, -1 none
+    float draw = -1;     // 0..1 drawing the bow, -1 none
+    float flinch = 0;    // 1 just hit, fading to 0
+    float climb = -1;    // climbing: the climb cycle in radians, -1 not climbing
+    bool guard = false;  // holding the block control: shield or blade up in front
+    float dodge = 0;     // 1 at the start of a dodge, fading to 0: the body ducks away
     bool swimming = false;
 };
 

@@ -7,8 +7,10 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
+#include "kits/character/CameraOcclusion.h"
 #include "kits/character/Motion.h"
 #include "kits/combat/Bow.h"
+#include "kits/combat/Targeting.h"
 #include "kits/render/Camera.h"
 #include "kits/render/Terrain.h"
 
@@ -58,6 +60,17 @@ void ThirdPersonCamera::LateUpdate() {
     pitch = std::clamp(pitch, minPitch, maxPitch);
 
     glm::vec3 want = target->Position() + glm::vec3(0, height, 0);
+    // Locked on: the view turns to look past the player at the target and its middle moves a
+    // third of the way over, so both stay in the picture.
+    if (iron::Object* locked = combat::LockedTarget(target.get())) {
+        glm::vec3 to = locked->Position() - target->Position();
+        if (glm::length(glm::vec2(to.x, to.z)) > 0.5f) {
+            float wantYaw = glm::degrees(std::atan2(to.x, to.z));
+            float ease = 1.0f - std::exp(-5.0f * dt);
+            yaw += std::remainder(wantYaw - yaw, 360.0f) * ease;
+            want += glm::vec3(to.x, 0, to.z) * 0.3f;
+        }
+    }
     if (!placed_ || followSpeed <= 0) {
         pivot_ = want;
         placed_ = true;
@@ -102,6 +115,11 @@ void ThirdPersonCamera::Place() {
         GetObject()->SetPosition(pivot - forward * d);
     }
     GetObject()->SetRotation(rot);
+    // Nothing hides the player: what stands in the way fades, and the camera never stands
+    // inside another body.
+    glm::vec3 placed = GetObject()->Position();
+    glm::vec3 clear = occlusion::Clear(placed, pivot, t);
+    if (clear != placed) GetObject()->SetPosition(clear);
     if (auto* cam = GetComponent<Camera>()) {
         if (baseFov_ < 0) baseFov_ = cam->fieldOfView;
         float fov =

@@ -14,6 +14,7 @@
 #include "kits/combat/Bow.h"
 #include "kits/combat/Feedback.h"
 #include "kits/combat/Melee.h"
+#include "kits/combat/Targeting.h"
 #include "kits/horse/HorseMount.h"
 #include "kits/items/ItemManager.h"
 #include "kits/render/Camera.h"
@@ -88,6 +89,21 @@ bool ThirdPersonController::Attack() {
     double now = iron::Time().time;
     if (now < staggerUntil_) return false;
     if (now - swingStart_ < SwingTime()) return false;
+    if (isBlocking || now < dodgeUntil_) return false;
+    // The blow goes to the best opponent in front (the locked one while it is in reach), and
+    // the body turns to it before the blow lands.
+    iron::Object* self = GetObject();
+    int team = health ? health->team : 0;
+    Health* to = nullptr;
+    iron::Object* locked = combat::LockedTarget(self);
+    if (locked && motion::FlatDistance(locked->Position(), self->Position()) <=
+                      SwingReach() + combat::TargetRules{}.step)
+        to = locked->GetComponent<Health>();
+    if (!to && !mountedOn) to = combat::BestTarget(self, team, SwingReach(), attackTarget.get());
+    if (to) {
+        attackTarget = to->GetObject();
+        faceUntil_ = now + kTurnToTarget;
+    }
     swingStart_ = now;
     lastAttack_ = now;
     swingPending_ = true;
@@ -105,9 +121,29 @@ void ThirdPersonController::ResolveSwing() {
     swingPending_ = false;
     auto* health = GetComponent<Health>();
     if (health && health->isDead) return;
-    int hits = combat::StrikeArc(GetObject(), health ? health->team : 0, SwingReach(), SwingArc(),
-                                 SwingDamage());
-    if (hits == 0) combat::Missed(GetObject());
+    iron::Object* self = GetObject();
+    int team = health ? health->team : 0;
+    // From the saddle the blow goes to whichever side the nearest opponent is on: the rider
+    // leans to it for the blow, the horse keeps its way.
+    glm::quat facing = self->Rotation();
+    bool leaned = false;
+    if (mountedOn) {
+        combat::TargetRules round;
+        round.cone = 360.0f;
+        round.step = 0.5f;
+        if (Health* side = combat::BestTarget(self, team, SwingReach(), nullptr, round)) {
+            motion::TurnTowards(self, side->GetObject()->Position() - self->Position(), 0, 0);
+            leaned = true;
+        }
+    } else if (attackTarget) {
+        // The turn to the target is done by the blow at the latest.
+        glm::vec3 to = attackTarget->Position() - self->Position();
+        if (glm::length(glm::vec2(to.x, to.z)) <= SwingReach() + 1.5f)
+            motion::TurnTowards(self, to, 0, 0);
+    }
+    int hits = combat::StrikeArc(self, team, SwingReach(), SwingArc(), SwingDamage());
+    if (leaned) self->SetRotation(facing);
+    if (hits == 0) combat::Missed(self);
 }
 
 bool ThirdPersonController::Jump() {
@@ -210,6 +246,17 @@ void ThirdPersonController::Update() {
 
     glm::vec3 dir = motion::ViewRelative(h, v, viewer);
     isMoving = glm::length(dir) > 0.01f;
+    auto* heldItems = GetComponent<ItemManager>();
+    bool bowHeld = heldItems && heldItems->HasBow();
+    isBlocking =
+        !bowHeld &&
+        (blockHeld_ || iron::Input::GetAxis("Block") > 0.5f || iron::Input::GetKey("MouseRight") ||
+         iron::Input::GetKey("GamepadLT") || iron::Input::GetAxis("Aim") > 0.5f);
+    bool dodging = now < dodgeUntil_;
+    isDodging = dodging;
+    if (dodging) isBlocking = false;
+    pose.guard = isBlocking && pose.swing < 0;
+    if (dodging) pose.dodge = static_cast<float>((dodgeUntil_ - now) / std::max(0.05f, dodgeTime));
     isRunning = isMoving &&
                 (runHeld_ || iron::Input::GetAxis("Run") > 0.5f || iron::Input::GetKey("Shift"));
     float speed = isRunning ? runSpeed : moveSpeed;
@@ -220,13 +267,27 @@ void ThirdPersonController::Update() {
         body.stepHeight = std::max(stepHeight, swim->floatDepth + 0.3f);
     }
     if (now < staggerUntil_) speed *= 0.25f;
+    if (isBlocking) speed *= 0.5f;
+    if (dodging) {
+        dir = dodgeDir_;
+        speed = dodgeDistance / std::max(0.05f, dodgeTime);
+        isMoving = true;
+    }
     auto* shooter = GetComponent<ShooterManager>();
     bool aiming = shooter && shooter->IsAiming();
+    iron::Object* locked = combat::LockedTarget(self);
     if (aiming && viewer) {
         // Aiming faces where the view looks and steps sideways instead of turning.
         motion::TurnTowards(self, motion::PlanarForward(viewer), turnSpeed, dt);
         speed *= 0.6f;
-    } else if (isMoving) {
+    } else if (now < faceUntil_ && attackTarget) {
+        // An attack turns to its target at once: the whole turn within kTurnToTarget.
+        glm::vec3 to = attackTarget->Position() - self->Position();
+        motion::TurnTowards(self, to, std::max(turnSpeed, 180.0f / kTurnToTarget), dt);
+    } else if (locked && !dodging) {
+        // Locked on: the body keeps facing the target and steps round it.
+        motion::TurnTowards(self, locked->Position() - self->Position(), turnSpeed, dt);
+    } else if (isMoving && !dodging) {
         motion::TurnTowards(self, dir, turnSpeed, dt);
     }
     if (isMoving) {
@@ -274,6 +335,34 @@ void ThirdPersonController::Update() {
     pose.stride = stride_;
     pose.speed = isMoving ? glm::length(dir) * speed / std::max(0.1f, runSpeed) : 0.0f;
     limbs_.Apply(pose);
+}
+
+void ThirdPersonController::Block(bool on) {
+    blockHeld_ = on;
+}
+
+bool ThirdPersonController::Dodge() {
+    auto* health = GetComponent<Health>();
+    if ((health && health->isDead) || mountedOn || !isGrounded) return false;
+    if (auto* climb = GetComponent<ClimbAction>(); climb && climb->isClimbing) return false;
+    if (auto* swim = GetComponent<SwimAction>(); swim && swim->isSwimming) return false;
+    double now = iron::Time().time;
+    if (now - lastDodge_ < dodgeCooldown) return false;
+    iron::Object* self = GetObject();
+    const iron::Object* viewer = nullptr;
+    if (auto* cam = ThirdPersonCamera::Following(self)) viewer = cam->GetObject();
+    glm::vec3 dir = motion::ViewRelative(iron::Input::GetAxis("Horizontal"),
+                                         iron::Input::GetAxis("Vertical"), viewer);
+    if (glm::length(dir) < 0.2f) dir = -motion::PlanarForward(self);
+    dodgeDir_ = glm::normalize(glm::vec3(dir.x, 0, dir.z));
+    lastDodge_ = now;
+    dodgeUntil_ = now + dodgeTime;
+    // The dodge breaks off a swing that has not landed yet.
+    swingPending_ = false;
+    isAttacking = false;
+    combat::Evade(self, dodgeEvade);
+    iron::AudioSource::PlayClipAtPoint("swing", self->Position(), 0.4f);
+    return true;
 }
 
 void ThirdPersonController::MountedTick() {

@@ -42,6 +42,15 @@ class ThirdPersonController : public iron::Component {
     bool isAttacking = false;
     float verticalSpeed = 0.0f;
     iron::Ref<HorseMount> mountedOn;  // set by the horse while riding
+    // The fight: holding the block control, in a dodge (blows miss for dodgeEvade seconds of
+    // it), and the opponent the last attack turned to (the lock's target first).
+    bool isBlocking = false;
+    bool isDodging = false;
+    float dodgeDistance = 2.6f;  // metres a dodge carries the body
+    float dodgeTime = 0.35f;     // seconds it takes
+    float dodgeEvade = 0.3f;     // seconds from its start in which blows pass by
+    float dodgeCooldown = 0.8f;  // seconds from one dodge to the next
+    iron::Ref<iron::Object> attackTarget;
 
     // Starts a swing (the blow lands at the swing's moment on whoever is in its reach and arc
     // then), or shoots with the bow in hand. False while dead, staggered, swimming or climbing,
@@ -62,6 +71,14 @@ class ThirdPersonController : public iron::Component {
     void WarpTo(glm::vec3 p, float yawDegrees);
     // Holds running on or off (a HUD button); the "Run" axis also runs.
     void Run(bool on);
+    // Holds the block control on or off (a HUD button); also held while the right mouse
+    // button, a controller's LT or the "Block" axis is, with no bow in hand.
+    void Block(bool on);
+    // A quick step away along the stick (back without one); false while it cannot (in the
+    // air, riding, climbing, swimming, dead, or the last dodge too recent).
+    bool Dodge();
+    // Seconds an attack takes at most to turn the body to its target.
+    static constexpr float kTurnToTarget = 0.1f;
 
     // The current swing's reach, arc, damage and length (item in hand, fists, or built-in).
     float SwingReach() const;
@@ -85,6 +102,11 @@ class ThirdPersonController : public iron::Component {
     double swingStart_ = -1e9;
     bool swingPending_ = false;
     bool runHeld_ = false;
+    bool blockHeld_ = false;
+    double faceUntil_ = -1;
+    double dodgeUntil_ = -1;
+    double lastDodge_ = -1e9;
+    glm::vec3 dodgeDir_{0.0f};
     double staggerUntil_ = -1;
     size_t damagedToken_ = 0;
     rig::Limbs limbs_;

@@ -180,6 +180,9 @@ void Arrow::Update() {
     float best = len;
     for (iron::Collider* c : iron::Engine::Get().Colliders()) {
         if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
+        if (Health* on = c->GetObject()->GetComponentInParent<Health>();
+            on && combat::Evading(on->GetObject()))
+            continue;
         if (shooter &&
             c->GetObject()->GetComponentInParent<Health>() == shooter->GetComponent<Health>() &&
             shooter->GetComponent<Health>())

@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "kits/character/Health.h"
 #include "kits/character/Motion.h"
+#include "kits/render/Camera.h"
 #include "kits/render/MeshRenderer.h"
 
 namespace combat {
@@ -87,8 +88,37 @@ bool Stopped(const iron::Object* o) {
     return false;
 }
 
+std::vector<Hold>& Evasions() {
+    static std::vector<Hold> v;
+    return v;
+}
+
 void ClearHitStops() {
     Holds().clear();
+    Evasions().clear();
+}
+
+void Evade(iron::Object* o, float seconds) {
+    if (!o || seconds <= 0) return;
+    auto& v = Evasions();
+    std::erase_if(v, [](const Hold& h) { return !h.who || h.until < iron::Time().time; });
+    v.push_back({o, iron::Time().time + seconds});
+}
+
+bool Evading(const iron::Object* o) {
+    if (!o) return false;
+    double now = iron::Time().time;
+    for (const Hold& h : Evasions())
+        if (h.who.get() == o && now < h.until) return true;
+    return false;
+}
+
+void ShakeCamera(float strength) {
+    Camera* cam = Camera::Main();
+    if (!cam || strength <= 0) return;
+    auto* shake = cam->GetComponent<CameraShake>();
+    if (!shake) shake = cam->GetObject()->AddComponent<CameraShake>();
+    shake->Kick(strength);
 }
 
 iron::Event<const Blow&>& OnBlow() {
@@ -129,6 +159,31 @@ void Missed(iron::Object* attacker) {
 
 }  // namespace combat
 
+void CameraShake::Kick(float s) {
+    strength = std::max(strength, s);
+}
+
+void CameraShake::LateUpdate() {
+    // The camera places itself afresh each frame, or not at all: take back last frame's offset
+    // when it did not, so the shake never adds up.
+    iron::Object* o = GetObject();
+    long long frame = iron::Time().frameCount;
+    if (frame_ == frame) return;
+    frame_ = frame;
+    if (glm::length(applied_) > 0) o->SetPosition(o->Position() - applied_);
+    applied_ = glm::vec3(0);
+    float dt = iron::Time().unscaledDeltaTime;
+    if (strength <= 1e-3f) {
+        strength = 0;
+        return;
+    }
+    applied_ = glm::vec3(iron::Random::Range(-1.0f, 1.0f), iron::Random::Range(-1.0f, 1.0f),
+                         iron::Random::Range(-1.0f, 1.0f)) *
+               strength;
+    o->SetPosition(o->Position() + applied_);
+    strength *= std::exp(-14.0f * std::max(dt, 1.0f / 120.0f));
+}
+
 void HitReaction::Struck(const glm::vec3& from, bool blocked) {
     double now = iron::Time().time;
     flashUntil_ = now + flashTime;
@@ -153,7 +208,9 @@ void HitReaction::Tint(float amount, float alpha) {
         auto* m = o->GetComponent<MeshRenderer>();
         if (!m) continue;
         glm::vec4 lit = glm::mix(c, glm::vec4(1, 1, 1, c.a), amount);
-        lit.a = c.a * alpha;
+        // The alpha is the death fade's, and else whoever else fades the body (the camera's
+        // view of the player kept clear).
+        lit.a = deadSince_ >= 0 ? c.a * alpha : m->color.a;
         m->color = lit;
     }
 }

@@ -28,8 +28,14 @@ constexpr float kBlockStop = 0.035f;
 void HitStop(iron::Object* o, float seconds);
 // Whether O is held by a hit-stop now.
 bool Stopped(const iron::Object* o);
-// Forgets every hold (a new scene, tests).
+// Forgets every hold and evasion (a new scene, tests).
 void ClearHitStops();
+// O slips blows for SECONDS from now (a dodge): melee blows and arrows pass it by.
+void Evade(iron::Object* o, float seconds);
+bool Evading(const iron::Object* o);
+// Shakes the camera that shows now, by STRENGTH metres, fading over a moment (the player
+// struck).
+void ShakeCamera(float strength);
 
 // A blow from ATTACKER at VICTIM has landed (or been blocked): the hit-stop of both, the
 // flash, knock-back and burst on the victim, and the sound. DAMAGE is what it took.
@@ -53,6 +59,19 @@ struct Blow {
 iron::Event<const Blow&>& OnBlow();
 
 }  // namespace combat
+
+// The shake of the camera it is on: an offset on top of where the camera placed itself, gone
+// within a quarter of a second.
+class CameraShake : public iron::Component {
+  public:
+    float strength = 0;
+    void Kick(float s);
+    void LateUpdate() override;
+
+  private:
+    glm::vec3 applied_{0.0f};
+    long long frame_ = -1;
+};
 
 // The struck body's reaction, added to a character the first time it is hit: it flashes
 // white, is knocked back a little and, once dead and laid down, fades out before its body is

@@ -7,6 +7,7 @@
 #include "engine/Object.h"
 #include "kits/character/Health.h"
 #include "kits/character/Motion.h"
+#include "kits/character/ThirdPersonController.h"
 #include "kits/combat/Feedback.h"
 #include "kits/items/ItemManager.h"
 
@@ -15,6 +16,10 @@ namespace combat {
 float AfterBlock(const Health& target, const glm::vec3& from, float damage) {
     auto* items = target.GetComponent<ItemManager>();
     float block = items ? items->BlockFraction() : 0.0f;
+    // Holding the block control: the shield takes all of a blow from the front, a blade alone
+    // turns most of it.
+    if (auto* ctl = target.GetComponent<ThirdPersonController>(); ctl && ctl->isBlocking)
+        block = block > 0 ? 1.0f : kParryFraction;
     if (block <= 0) return damage;
     const iron::Object* t = target.GetObject();
     glm::vec3 to = from - t->Position();
@@ -44,6 +49,7 @@ int StrikeArc(iron::Object* attacker, int team, float reach, float arcDegrees, f
     for (Health* h : Health::All()) {
         if (h->isDead || h->team == team || h->GetObject() == attacker) continue;
         if (!h->GetObject()->ActiveInHierarchy()) continue;
+        if (Evading(h->GetObject())) continue;
         if (InArc(attacker, h->GetObject(), reach, arcDegrees)) hit.emplace_back(h);
     }
     glm::vec3 from = attacker->Position();

@@ -9,8 +9,13 @@ class Health;
 // Blows shared by the player and the AI fighters.
 namespace combat {
 
+// Of a blow from the front, what a character holding the block control without a shield turns
+// aside with its weapon.
+constexpr float kParryFraction = 0.7f;
+
 // Damage a blow of DAMAGE coming from FROM does to TARGET once its shield had its say: a
-// shield stops its share of blows from the front half.
+// shield stops its share of blows from the front half; one held up (the block control) stops
+// all of them, and a weapon held up without a shield turns kParryFraction aside.
 float AfterBlock(const Health& target, const glm::vec3& from, float damage);
 // Strikes every living character of another team than TEAM within REACH (plus its body) and
 // inside the ARC (whole degrees) in front of ATTACKER. Each is hit once; returns how many.

@@ -43,7 +43,7 @@ class VirtualJoystick : public iron::Component {
 // pressed through the same path a tap takes, so only while it is shown and interactable.
 // Names: letters "A".."Z", digits "0".."9", "Space", "Shift", "Tab", "MouseLeft", "MouseRight",
 // "GamepadA", "GamepadB", "GamepadX", "GamepadY", "GamepadLB", "GamepadRB", "GamepadLT",
-// "GamepadRT", "GamepadStart".
+// "GamepadRT", "GamepadStart", "GamepadRS" (the right stick pressed in).
 class KeyShortcut : public iron::Component {
   public:
     std::string key;

@@ -10,6 +10,7 @@
 #include "game/gameplay/hud/ItemManagerOps.h"
 #include "game/gameplay/hud/KitHud.h"
 #include "game/levelflow/GameStateManager.h"
+#include "kits/combat/Targeting.h"
 
 namespace {
 void SetActive(const iron::Ref<iron::Object>& o, bool on) {
@@ -263,6 +264,18 @@ ThirdPersonController* Controller() {
 void PlayerUIManager::Attack() {
     if (auto* c = Controller()) c->Attack();
 }
+void PlayerUIManager::LockTarget() {
+    iron::Object* player = Player();
+    auto* h = player ? player->GetComponent<Health>() : nullptr;
+    if (player && h && !h->isDead) combat::ToggleLock(player, h->team);
+}
+void PlayerUIManager::Dodge() {
+    if (auto* c = Controller()) c->Dodge();
+}
+void PlayerUIManager::ToggleBlock() {
+    blockRaised = !blockRaised;
+    if (auto* c = Controller()) c->Block(blockRaised);
+}
 void PlayerUIManager::Jump() {
     if (auto* c = Controller()) c->Jump();
 }
@@ -307,6 +320,18 @@ void PlayerUIManager::Update() {
         arrowCountText->text =
             std::to_string(shooter->arrows) + " / " + std::to_string(shooter->maxArrows);
     SetActive(crosshair, shooter && shooter->IsAiming());
+    // Lock, block and dodge go with the strike button, but for the bow's.
+    bool strikes = combatButton && combatButton->ActiveInHierarchy() && !bowInHand &&
+                   currentlyEquipedWeapon != CurrentlyEquipedWeapon::Bow;
+    if (fightButtons && fightButtons->ActiveSelf() != strikes) fightButtons->SetActive(strikes);
+    auto* tpc = player->GetComponent<ThirdPersonController>();
+    bool saddle = tpc && tpc->mountedOn && tpc->mountedOn->allowRiderCombat;
+    if (horseAttackButton && horseAttackButton->ActiveSelf() != saddle)
+        horseAttackButton->SetActive(saddle);
+    if (!strikes && blockRaised) {
+        blockRaised = false;
+        if (tpc) tpc->Block(false);
+    }
 }
 
 namespace {
@@ -337,6 +362,12 @@ void RegisterPlayerUIManager() {
         .Field("arrowCounter", &U::arrowCounter)
         .Field("arrowCountText", &U::arrowCountText)
         .Field("crosshair", &U::crosshair)
+        .Field("fightButtons", &U::fightButtons)
+        .Field("horseAttackButton", &U::horseAttackButton)
+        .Field("blockRaised", &U::blockRaised)
+        .Op("LockTarget", &U::LockTarget)
+        .Op("Dodge", &U::Dodge)
+        .Op("ToggleBlock", &U::ToggleBlock)
         .Op("ShowTPSControls", &U::ShowTPSControls)
         .Op("ShowHorseControls", &U::ShowHorseControls)
         .Op("ShowSwimControls", &U::ShowSwimControls)

@@ -52,6 +52,10 @@ class PlayerUIManager : public iron::Component {
     iron::Ref<iron::Object> arrowCounter;
     iron::Ref<iron::Text> arrowCountText;
     iron::Ref<iron::Object> crosshair;
+    // The fight's own controls: lock, block, dodge (shown with the strike button), and the
+    // riding panel's strike (shown on a horse that lets its rider fight).
+    iron::Ref<iron::Object> fightButtons;
+    iron::Ref<iron::Object> horseAttackButton;
 
     void Awake() override;
     void OnDestroy() override;
@@ -91,6 +95,12 @@ class PlayerUIManager : public iron::Component {
     void DoAction();
     void MountHorse();
     void DismountHorse();
+    // The lock control: onto the best raider in front, or let go.
+    void LockTarget();
+    void Dodge();
+    // A touch screen's block button: raises the guard, or lowers it.
+    void ToggleBlock();
+    bool blockRaised = false;
     // The on-foot zoom button: the camera closes in over the shoulder, or goes back.
     void ToggleCameraZoom();
     bool cameraZoomed = false;
