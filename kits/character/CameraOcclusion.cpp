@@ -68,9 +68,9 @@ glm::vec3 Clear(const glm::vec3& eye, const glm::vec3& pivot, const iron::Object
         if (target && Within(o, target)) continue;
         glm::mat4 w = o->WorldMatrix();
         glm::vec3 centre(w[3]);
-        float radius = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(w[0])),
-                                                    glm::length(glm::vec3(w[1])),
-                                                    glm::length(glm::vec3(w[2]))));
+        float radius =
+            0.5f * glm::length(glm::vec3(glm::length(glm::vec3(w[0])), glm::length(glm::vec3(w[1])),
+                                         glm::length(glm::vec3(w[2]))));
         // Walls, houses and the ground are the camera's to pull in for: only things of a body's
         // or a tree's size are faded.
         if (radius > 4.0f) continue;

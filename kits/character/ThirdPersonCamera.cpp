@@ -60,15 +60,17 @@ void ThirdPersonCamera::LateUpdate() {
     pitch = std::clamp(pitch, minPitch, maxPitch);
 
     glm::vec3 want = target->Position() + glm::vec3(0, height, 0);
-    // Locked on: the view turns to look past the player at the target and its middle moves a
-    // third of the way over, so both stay in the picture.
+    // Locked on: the view turns to look past the player at the target, its middle a little
+    // towards the target (no more than a metre, so the player stays in the picture), and both
+    // are framed.
     if (iron::Object* locked = combat::LockedTarget(target.get())) {
         glm::vec3 to = locked->Position() - target->Position();
-        if (glm::length(glm::vec2(to.x, to.z)) > 0.5f) {
+        float flat = glm::length(glm::vec2(to.x, to.z));
+        if (flat > 0.5f) {
             float wantYaw = glm::degrees(std::atan2(to.x, to.z));
             float ease = 1.0f - std::exp(-5.0f * dt);
             yaw += std::remainder(wantYaw - yaw, 360.0f) * ease;
-            want += glm::vec3(to.x, 0, to.z) * 0.3f;
+            want += glm::vec3(to.x, 0, to.z) / flat * std::min(1.0f, flat * 0.2f);
         }
     }
     if (!placed_ || followSpeed <= 0) {
@@ -89,14 +91,18 @@ void ThirdPersonCamera::Place() {
     auto* shooter = target ? target->GetComponent<ShooterManager>() : nullptr;
     bool aiming = shooter && shooter->IsAiming();
     float wantDistance = aiming ? shooter->aimDistance : distance;
+    // Over the shoulder while aiming, and while locked on, so the target is not hidden behind
+    // the player's back.
+    bool locked = target && combat::LockedTarget(target.get());
     float wantShoulder = aiming ? 0.7f : 0.0f;
     float ease = placed_ && dt > 0 ? 1.0f - std::exp(-10.0f * dt) : 1.0f;
     aimBlend_ += ((aiming ? 1.0f : 0.0f) - aimBlend_) * ease;
+    lockBlend_ += ((locked && !aiming ? 1.0f : 0.0f) - lockBlend_) * ease;
     currentDistance_ = currentDistance_ < 0
                            ? wantDistance
                            : currentDistance_ + (wantDistance - currentDistance_) * ease;
     glm::vec3 right = rot * glm::vec3(1, 0, 0);
-    glm::vec3 pivot = pivot_ + right * wantShoulder * aimBlend_;
+    glm::vec3 pivot = pivot_ + right * (wantShoulder * aimBlend_ + 1.0f * lockBlend_);
     float d = currentDistance_;
     // Never behind a wall: pulled in along the line from the pivot to where it would stand.
     iron::Object* t = target.get();

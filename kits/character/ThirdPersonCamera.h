@@ -40,6 +40,7 @@ class ThirdPersonCamera : public iron::Component {
     glm::vec3 pivot_{0.0f};
     bool placed_ = false;
     float aimBlend_ = 0;
+    float lockBlend_ = 0;
     float currentDistance_ = -1;
     float baseFov_ = -1;
 };

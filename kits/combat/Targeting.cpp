@@ -64,8 +64,8 @@ int ChooseTarget(const glm::vec3& from, const glm::vec3& facing, float reach,
     return best;
 }
 
-Health* BestTarget(const iron::Object* attacker, int team, float reach,
-                   const iron::Object* current, const TargetRules& rules) {
+Health* BestTarget(const iron::Object* attacker, int team, float reach, const iron::Object* current,
+                   const TargetRules& rules) {
     std::vector<glm::vec3> at;
     std::vector<Health*> who;
     int cur = -1;
@@ -76,8 +76,8 @@ Health* BestTarget(const iron::Object* attacker, int team, float reach,
         at.push_back(h->GetObject()->Position());
         who.push_back(h);
     }
-    int i = ChooseTarget(attacker->Position(), motion::PlanarForward(attacker), reach, at, cur,
-                         rules);
+    int i =
+        ChooseTarget(attacker->Position(), motion::PlanarForward(attacker), reach, at, cur, rules);
     return i >= 0 ? who[static_cast<size_t>(i)] : nullptr;
 }
 
@@ -87,7 +87,8 @@ void Lock(const iron::Object* player, iron::Object* target) {
 }
 
 void Unlock(const iron::Object* player) {
-    std::erase_if(Locks(), [player](const LockEntry& e) { return !e.player || e.player == player; });
+    std::erase_if(Locks(),
+                  [player](const LockEntry& e) { return !e.player || e.player == player; });
 }
 
 iron::Object* LockedTarget(const iron::Object* player) {

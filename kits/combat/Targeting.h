@@ -30,8 +30,8 @@ int ChooseTarget(const glm::vec3& from, const glm::vec3& facing, float reach,
                  const TargetRules& rules = {});
 
 // The same over the living opponents of TEAM in the scene; CURRENT is kept while valid.
-Health* BestTarget(const iron::Object* attacker, int team, float reach,
-                   const iron::Object* current, const TargetRules& rules = {});
+Health* BestTarget(const iron::Object* attacker, int team, float reach, const iron::Object* current,
+                   const TargetRules& rules = {});
 
 // The lock of PLAYER: set, cleared, and the target it holds (nullptr when none, or when the
 // target has fallen, gone or got further than LOCKRANGE away, which also ends the lock).
