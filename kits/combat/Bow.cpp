@@ -100,6 +100,34 @@ bool ShooterManager::Shoot() {
     // side flew past him).
     motion::TurnTowards(self, AimDirection(), 0, 0);
     glm::vec3 dir = AimDirection();
+    if (float cone = AssistCone(); cone > 0) {
+        // The opponent nearest the aim, within the cone and in the open, draws the shot.
+        glm::vec3 origin = ShotOrigin();
+        const Health* own = health;
+        float best = glm::radians(cone);
+        glm::vec3 onto(0.0f);
+        for (Health* h : Health::All()) {
+            if (h->isDead || (own && h->team == own->team) || !h->GetObject()->ActiveInHierarchy())
+                continue;
+            glm::vec3 to = h->GetObject()->Position() + glm::vec3(0, 1.0f, 0) - origin;
+            float len = glm::length(to);
+            if (len < 1.0f || len > aimReach) continue;
+            float a = std::acos(std::clamp(glm::dot(to / len, glm::normalize(dir)), -1.0f, 1.0f));
+            if (a >= best) continue;
+            iron::RaycastHit wall;
+            if (iron::Physics::Linecast(origin, origin + to, wall) && wall.collider &&
+                !wall.collider->GetObject()->GetComponentInParent<Health>())
+                continue;
+            best = a;
+            onto = to / len;
+        }
+        if (glm::length(onto) > 0) {
+            // Sideways only: the height the player gave the shot (held over for the drop) stays.
+            float have = std::atan2(dir.x, dir.z), want = std::atan2(onto.x, onto.z);
+            float turn = std::remainder(want - have, 2.0f * glm::pi<float>()) * assistStrength;
+            dir = glm::angleAxis(turn, glm::vec3(0, 1, 0)) * dir;
+        }
+    }
     float accuracy = 1.0f, range = 1.0f, damageScale = 1.0f;
     if (auto* ctl = self->GetComponent<ThirdPersonController>()) {
         accuracy = ctl->accuracy;
@@ -124,6 +152,11 @@ bool ShooterManager::Shoot() {
     shot.Raise(*this);
     if (alive) iron::InvokeActions(onShot);
     return true;
+}
+
+float ShooterManager::AssistCone() const {
+    if (aimAssist >= 0) return aimAssist;
+    return iron::Input::lastDevice == iron::InputDevice::Touch ? kTouchAssist : 0.0f;
 }
 
 void ShooterManager::Update() {

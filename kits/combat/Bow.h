@@ -34,6 +34,14 @@ class ShooterManager : public iron::Component {
     float aimFieldOfView = 35.0f;       // the camera's vertical degrees while aiming
     float aimDistance = 2.8f;           // the camera's distance while aiming
     iron::Ref<iron::Object> crosshair;  // shown only while aiming with the bow in hand
+    // A light aim assist: a shot within aimAssist degrees of an opponent's body is bent
+    // assistStrength of the way onto it. Below 0: by the device, kTouchAssist degrees on a
+    // touch screen (a thumb aims coarsely), none with a mouse or a controller.
+    float aimAssist = -1.0f;
+    float assistStrength = 0.6f;
+    static constexpr float kTouchAssist = 4.0f;
+    // The assist's cone in force now (degrees).
+    float AssistCone() const;
     iron::ActionList onShot;
     iron::Event<ShooterManager&> shot;
 

@@ -134,8 +134,10 @@ TEST_F(CombatHudTest, LowHealthWarnsWithAVignetteAndAHeartbeat) {
     playerHealth->currentHealth = 100;
     Seconds(1.5);
     EXPECT_FALSE(hud->LowHealthWarning());
-    auto beats = [&] { return std::count(sounds->played.begin(), sounds->played.end(),
-                                         std::string("at:heartbeat")); };
+    auto beats = [&] {
+        return std::count(sounds->played.begin(), sounds->played.end(),
+                          std::string("at:heartbeat"));
+    };
     EXPECT_EQ(beats(), 0);
     playerHealth->currentHealth = 40;
     Seconds(2.0);

@@ -269,6 +269,45 @@ TEST_F(CombatTest, AnAimedArrowFliesToWhatTheCrosshairIsOn) {
     }
 }
 
+// The light aim assist: a shot just off a raider's body is drawn onto it, one well off stays a
+// miss, and with the assist off a near miss is a miss; by default only a touch screen has it.
+TEST_F(CombatTest, TheAimAssistDrawsANearMissOntoTheBody) {
+    items->AutoEquipItem(10, 1, true, true);
+    bow->arrowGravity = 0;
+    struct Case {
+        const char* what;
+        float assist;
+        float offDegrees;
+        bool hits;
+    } cases[] = {
+        {"just off, with the assist", 4.0f, 2.5f, true},
+        {"just off, without it", 0.0f, 2.5f, false},
+        {"well off, with the assist", 4.0f, 8.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shooter->aimAssist = c.assist;
+        player->SetRotation(glm::quat(1, 0, 0, 0));  // the last shot turned the body with it
+        float d = 12.0f;
+        Health* t = Target("Target", {d * std::tan(glm::radians(c.offDegrees)), 0, d});
+        Frames(1);
+        ASSERT_TRUE(shooter->Shoot());
+        Seconds(1.5);
+        EXPECT_EQ(t->currentHealth < t->maxHealth, c.hits);
+        iron::Engine::Get().Destroy(t->GetObject());
+        Seconds(5);
+    }
+    shooter->aimAssist = -1;
+    iron::InputDevice was = iron::Input::lastDevice;
+    iron::Input::lastDevice = iron::InputDevice::Touch;
+    EXPECT_GT(shooter->AssistCone(), 0.0f);
+    iron::Input::lastDevice = iron::InputDevice::KeyboardMouse;
+    EXPECT_EQ(shooter->AssistCone(), 0.0f);
+    iron::Input::lastDevice = iron::InputDevice::Gamepad;
+    EXPECT_EQ(shooter->AssistCone(), 0.0f);
+    iron::Input::lastDevice = was;
+}
+
 TEST_F(CombatTest, TheBowComponentReportsBeingSwitchedOnAndOff) {
     std::vector<std::string> log;
     bow->bowEnabled.Subscribe([&](BowWeapon&) { log.push_back("on"); });

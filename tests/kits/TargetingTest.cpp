@@ -23,15 +23,18 @@ TEST(Targeting, TheBestTargetInFrontByAngleAndDistance) {
         {"ahead beats closer at the cone's edge", {{1.6f, 0, 1.0f}, {0, 0, 2.0f}}, -1, 1},
         {"up on a ledge does not count", {{0, 3, 1.5f}}, -1, -1},
         {"the current target is kept though another is better",
-         {{0, 0, 1.2f}, {1.4f, 0, 1.4f}}, 1, 1},
-        {"even a little behind the shoulder, as it is being fought", {{0, 0, 1.5f}, {1.8f, 0, -0.2f}},
-         1, 1},
+         {{0, 0, 1.2f}, {1.4f, 0, 1.4f}},
+         1,
+         1},
+        {"even a little behind the shoulder, as it is being fought",
+         {{0, 0, 1.5f}, {1.8f, 0, -0.2f}},
+         1,
+         1},
         {"but not once it has got away", {{0, 0, 1.5f}, {0, 0, -5.0f}}, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(combat::ChooseTarget({0, 0, 0}, {0, 0, 1}, 2.0f, c.enemies, c.current),
-                  c.chosen);
+        EXPECT_EQ(combat::ChooseTarget({0, 0, 0}, {0, 0, 1}, 2.0f, c.enemies, c.current), c.chosen);
     }
 }
 
