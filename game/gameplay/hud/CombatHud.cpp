@@ -11,8 +11,8 @@
 #include "engine/store/Prefs.h"
 #include "game/levelflow/GameStateManager.h"
 #include "kits/character/Health.h"
-#include "kits/combat/Feedback.h"
 #include "kits/character/ThirdPersonController.h"
+#include "kits/combat/Feedback.h"
 #include "kits/combat/Targeting.h"
 #include "kits/render/Camera.h"
 #include "kits/render/MeshRenderer.h"
@@ -304,8 +304,8 @@ void CombatHud::PlaceRing(bool locked) {
         float size = (locked ? 1.15f : 0.95f) + pulse;
         ring_->localScale = glm::vec3(size, 0.02f, size);
         if (auto* mesh = ring_->GetComponent<MeshRenderer>())
-            mesh->color = locked ? glm::vec4(1.0f, 0.78f, 0.2f, 0.85f)
-                                 : glm::vec4(1.0f, 1.0f, 1.0f, 0.55f);
+            mesh->color =
+                locked ? glm::vec4(1.0f, 0.78f, 0.2f, 0.85f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.55f);
     }
     if (ring_->ActiveSelf() != show) ring_->SetActive(show);
 }

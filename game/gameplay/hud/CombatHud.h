@@ -20,9 +20,9 @@ struct Blow;
 // screen, so they hide with it).
 class CombatHud : public iron::Component {
   public:
-    bool damageNumbers = true;      // the setting, kept in the store under kDamageNumbersKey
-    float lowHealthShare = 0.25f;   // below this share of health the warning shows
-    float barRange = 30.0f;         // metres within which hurt enemies show their bars
+    bool damageNumbers = true;     // the setting, kept in the store under kDamageNumbersKey
+    float lowHealthShare = 0.25f;  // below this share of health the warning shows
+    float barRange = 30.0f;        // metres within which hurt enemies show their bars
     iron::Ref<iron::Toggle> damageNumbersToggle;  // the pause screen's switch
     iron::Ref<iron::Image> healthFill;            // the player's bar, flashed on a loss
     // The enemy the player has targeted (locked onto, or last turned to by an attack): its bar
