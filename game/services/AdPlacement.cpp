@@ -89,7 +89,8 @@ struct AdPlacement {
     static const Network& Of(Ad ad) {
         static const Network kNetworks[] = {
             // In the order of Ad.
-            {&AdService::IsVideoNetworkRewardedAvailable, &AdService::ShowVideoNetworkRewardedVideo},
+            {&AdService::IsVideoNetworkRewardedAvailable,
+             &AdService::ShowVideoNetworkRewardedVideo},
             {&AdService::IsAdmobRewardedAdAvailable, &AdService::ShowAdmobRewardedAd},
             {&AdService::IsFacebookRewardedVideoAvailable, &AdService::ShowFacebookRewardedVideo},
             {&AdService::IsVideoNetworkInterstitialAvailable,
