@@ -1342,6 +1342,18 @@ void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
         verts.insert(verts.end(), {a, b, c, a, c, d});
         ++stats_.uiQuads;
     };
+    // The last quad turned by ANGLE about the centre of (x0,y0)-(x1,y1); y grows downward, so
+    // counter-clockwise on screen is a negative turn in these coordinates.
+    auto turnLast = [&](float x0, float y0, float x1, float y1, float angle) {
+        if (angle == 0.0f || verts.size() < 6 || x1 <= x0 || y1 <= y0) return;
+        float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+        float cs = std::cos(angle), sn = std::sin(angle);
+        for (size_t i = verts.size() - 6; i < verts.size(); ++i) {
+            float dx = verts[i].x - cx, dy = verts[i].y - cy;
+            verts[i].x = cx + dx * cs + dy * sn;
+            verts[i].y = cy - dx * sn + dy * cs;
+        }
+    };
 
     const SpriteInfo* white = sprites_.Find("white");
     const glm::vec2 atlas(sprites_.AtlasWidth(), sprites_.AtlasHeight());
@@ -1397,6 +1409,7 @@ void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
             if (!s->Sliced() || w.fillMethod != FillMethod::None) {
                 quad(r.x, r.y, r.x + r.w, r.y + r.h, s->uv, {0, 0, 1, 1}, w.color, fill,
                      kModeSprite);
+                turnLast(r.x, r.y, r.x + r.w, r.y + r.h, w.rotation);
                 continue;
             }
             // Nine slices: the corners keep their pixel size; shrink them all alike when the rect
