@@ -26,5 +26,5 @@ class FPSDisplay : public iron::Component {
     static Layout LayoutFor(int screenWidth, int screenHeight);
     // "20.0 ms (50 fps)" for a smoothed frame time of 0.02 s.
     static std::string Label(float deltaTime);
-    static constexpr glm::vec4 kPlate{0.97f, 0.95f, 0.89f, 0.9f};
+    static constexpr glm::vec4 kPlate{0.93f, 0.92f, 0.87f, 1.0f};
 };
