@@ -534,14 +534,27 @@ FramePacer::FramePacer(double targetFps, Clock clock, Sleep sleep)
     }
     if (!sleep_) {
         Clock c = clock_;
-        // The OS sleep is coarse: sleep short of the deadline, then yield the last stretch.
         sleep_ = [c](double seconds) {
-            double end = c() + seconds;
-            if (seconds > 0.002)
-                std::this_thread::sleep_for(std::chrono::duration<double>(seconds - 0.0015));
-            while (c() < end) std::this_thread::yield();
+            SleepUntil(
+                c() + seconds, c,
+                [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); },
+                [] { std::this_thread::yield(); });
         };
     }
+}
+
+void FramePacer::SleepUntil(double end, const Clock& clock, const Sleep& osSleep,
+                            const Yield& yield) {
+    double left = end - clock();
+    if (left > kCoarseMargin) {
+        osSleep(left - kCoarseMargin);
+        left = end - clock();
+    }
+    while (left > kSpinLimit) {
+        osSleep(left / 2);
+        left = end - clock();
+    }
+    while (clock() < end) yield();
 }
 
 void FramePacer::SetTargetFps(double fps) {

@@ -169,6 +169,17 @@ class FramePacer {
     double Wait();
     double LastStep() const { return lastStep_; }
 
+    // How the default sleep waits for a deadline: the OS sleep wakes late by a varying amount
+    // (timer slack, a busy scheduler), so it sleeps to within kCoarseMargin of the end, then in
+    // halves of what is left while more than kSpinLimit is left, and yields only the last
+    // stretch. A yield loop over the whole margin kept the main thread on a core that the
+    // rasteriser's threads could use.
+    static constexpr double kCoarseMargin = 0.001;
+    static constexpr double kSpinLimit = 0.0002;
+    using Yield = std::function<void()>;
+    static void SleepUntil(double end, const Clock& clock, const Sleep& osSleep,
+                           const Yield& yield);
+
   private:
     double fps_;
     Clock clock_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend/Window.h"
 
 namespace iron::backend {
@@ -61,6 +63,43 @@ TEST(FramePacing, ChangingTheTargetTakesEffectAtOnce) {
     t.now += 0.001;
     EXPECT_NEAR(pacer.Wait(), 1 / 60.0, 1e-9);
     EXPECT_EQ(pacer.TargetFps(), 60);
+}
+
+// The default wait sleeps nearly all of it and yields only a sliver, whatever the OS sleep's
+// lateness: a yield loop over the last stretch holds a core the rasteriser could use.
+TEST(FramePacing, WaitsBySleepingAndYieldsOnlyTheLastSliver) {
+    struct Case {
+        const char* what;
+        double wait;  // seconds to the deadline
+        double late;  // how much later than asked each OS sleep wakes
+    } cases[] = {
+        {"an exact sleep", 0.012, 0},
+        {"a sleep late by timer slack", 0.012, 0.00006},
+        {"a sleep late on a busy machine", 0.016, 0.0008},
+        {"a wait shorter than the margin", 0.0006, 0.00005},
+        {"a wait shorter than a yield's sliver", 0.0001, 0.00005},
+        {"a deadline already past", -0.001, 0.00005},
+    };
+    for (const Case& c : cases) {
+        double now = 50.0, yielded = 0;
+        int sleeps = 0;
+        const double end = now + c.wait;
+        FramePacer::SleepUntil(
+            end, [&] { return now; },
+            [&](double s) {
+                ASSERT_GT(s, 0) << c.what;
+                now += s + c.late;
+                ++sleeps;
+            },
+            [&] {
+                now += 0.000002;
+                yielded += 0.000002;
+            });
+        EXPECT_GE(now, end) << c.what << ": woke before the deadline";
+        EXPECT_LE(now, std::max(end, 50.0) + c.late + 0.000002) << c.what << ": overslept";
+        EXPECT_LE(yielded, FramePacer::kSpinLimit + 0.000002) << c.what << ": spun too long";
+        EXPECT_LE(sleeps, 8) << c.what;
+    }
 }
 
 // The real clock and sleep: the pacer neither busy-returns early nor oversleeps grossly.
