@@ -204,9 +204,11 @@ TEST_F(MountTest, TheRiderIsAChildOfTheHorseOnlyWhileItRides) {
         const char* what;
         std::function<void()> off;
     } cases[] = {
-        {"gets off", [&] { ASSERT_TRUE(player->GetComponent<ThirdPersonController>()->Dismount()); }},
+        {"gets off",
+         [&] { ASSERT_TRUE(player->GetComponent<ThirdPersonController>()->Dismount()); }},
         {"the horse is switched off", [&] { horseObject->SetActive(false); }},
-        {"the rider dies", [&] {
+        {"the rider dies",
+         [&] {
              player->GetComponent<Health>()->Kill();
              Frames(1);
          }},
