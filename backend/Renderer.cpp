@@ -1,12 +1,15 @@
-// Index of this file:
-//   Shaders                the lit mesh, shadow-depth and interface programs (GLSL ES 3.0), compile
-//                          and link, frustum and colour helpers
-//   Meshes and textures    GPU buffers of meshes, instancing, texture upload, quality settings,
-//                          pictures painted off the main thread
+// The renderer's back end: it submits what the GL-free front ends built (ViewLists.h for the
+// scene, UiGeometry.h for the interface). Index of this file:
+//   Shaders                the lit mesh, shadow-depth and interface programs (GLSL ES 3.0),
+//                          compile and link
+//   Meshes and textures    GPU buffers of meshes, instancing, texture upload, mesh program
+//                          variants, pictures painted off the main thread
 //   Renderer               construction, forgetting terrain and textures, MeshFor, TextureFor,
 //                          painting and prewarming textures
-//   Render                 one frame: culling, shadow pass (ShadowPass), lit meshes (MeshPass)
-//   Interface              UiPass: images, radial fills, text, the ad overlay
+//   Render                 one frame as a list of passes: the view lists, the shadow map
+//                          (ShadowStep, ShadowPass), the scene's uniforms, opaque and blended
+//                          meshes (MeshPass), the interface
+//   Interface              UiPass: builds the geometry, SubmitUi draws its batches
 //   Read-back              ReadPixels, Screenshot
 
 #include "backend/Renderer.h"
@@ -63,10 +66,6 @@ void main() {
     gl_Position = uViewProj * world;
 }
 )";
-
-// Below this radius on screen, in pixels, round primitives are drawn coarse. A 12-sided
-// outline strays from the circle by 3.4% of its radius: half a pixel at this size.
-constexpr float kCoarseBelowPixels = 16.0f;
 
 // Lighting without extras, with the highlight, with shadows, with soft shadows.
 constexpr int kMeshVariants = 4;
@@ -285,59 +284,15 @@ struct Instance {
 };
 static_assert(sizeof(Instance) == 31 * sizeof(float));
 
-struct UiVertex {
-    float x, y, u, v;
-    float r, g, b, a;
-    float lx, ly;
-    float fill[4];
-    float mode;
-};
-
-enum UiMode { kModeSprite = 0, kModeGlyph = 1, kModeTexture = 2 };
-
-// Frustum planes (a, b, c, d) with normals pointing inwards.
-std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
-    glm::mat4 t = glm::transpose(m);
-    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
-                                  t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (glm::vec4& plane : p) plane /= glm::length(glm::vec3(plane));
-    return p;
-}
-
-bool SphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 c, float r) {
-    for (const glm::vec4& p : planes)
-        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-    return true;
-}
-
-float Det3(const glm::mat4& m) {
-    return glm::determinant(glm::mat3(m));
-}
-
-bool SameColor(glm::vec3 a, glm::vec3 b) {
-    return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(1.5f / 255.0f)));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-struct Renderer::MeshGpu {
+// The bounds (MeshShape) are in model units, for the view lists.
+struct Renderer::MeshGpu : MeshShape {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
-    glm::vec3 centre{0};
-    float radius = 0;
     uint32_t revision = 0;
-};
-
-struct Renderer::Item {
-    const MeshDraw* draw = nullptr;
-    MeshGpu* mesh = nullptr;
-    glm::vec3 centre{0};
-    float radius = 0;
-    GLuint texture = 0;
-    bool mirrored = false;
-    float distance = 0;
 };
 
 struct Renderer::Gpu {
@@ -356,7 +311,7 @@ struct Renderer::Gpu {
     GLuint uiVao = 0, uiVbo = 0;
     size_t uiCapacity = 0;
     std::vector<Instance> instances;
-    std::vector<UiVertex> uiVertices;
+    UiGeometry ui;
     // A mesh program for each variant of the lighting (MeshVariantFor), with its uniforms.
     struct MeshUniforms {
         GLint viewProj, lightViewProj, texture, shadowMap, unlit, toLight, lightColor, ambient,
@@ -447,31 +402,24 @@ GLuint MakeTexture(const Image& img, bool mipmaps, bool repeat) {
     return t;
 }
 
-// Draw distance and lighting detail by quality level.
-struct QualitySettings {
-    float fogScale;
-    bool specular;
-    bool shadows;
-    bool softShadows;
-    int shadowMapSize;
-    float shadowRadius;  // half-width of the shadowed area around the camera's focus
-};
-
-QualitySettings SettingsFor(int quality) {
-    static const QualitySettings table[] = {
-        {0.55f, false, false, false, 0, 0},  {0.7f, false, false, false, 0, 0},
-        {0.85f, true, false, false, 0, 0},   {1.0f, true, true, false, 1024, 30},
-        {1.0f, true, true, false, 2048, 45}, {1.0f, true, true, true, 2048, 45},
-    };
-    return table[std::clamp(quality, 0, 5)];
-}
-
 // What the mesh shader computes is fixed when it is compiled, per quality level's lighting:
 // Mesa's software rasteriser runs the code inside a branch for every pixel and only masks its
 // result, so a feature switched off by a uniform still cost its work (at the lowest quality the
 // soft shadows' nine samples and the highlight: about a tenth of a busy level's frame).
 int MeshVariantFor(const QualitySettings& q) {
     return q.softShadows ? 3 : q.shadows ? 2 : q.specular ? 1 : 0;
+}
+
+// Rects are in pixels from the top left; the scissor counts rows from the bottom.
+void SetScissor(const std::optional<PixelRect>& clip, int height) {
+    if (!clip) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    int x0 = int(std::floor(clip->x)), y0 = int(std::floor(clip->y));
+    int x1 = int(std::ceil(clip->x + clip->w)), y1 = int(std::ceil(clip->y + clip->h));
+    glScissor(x0, height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
 std::string MeshFsFor(int variant) {
@@ -484,8 +432,6 @@ std::string MeshFsFor(int variant) {
 }  // namespace
 
 constexpr size_t kUploadsPerFrame = 12;
-// How far the shadow map's box moves at a time, in its own texels (see Render).
-constexpr float kShadowSnapTexels = 32.0f;
 
 // Pictures painted off the main thread. The worker holds this by a shared pointer, so a renderer
 // that goes away first leaves it nothing dangling.
@@ -602,6 +548,14 @@ Renderer::Renderer(SpriteLibrary sprites, const std::string& programCache)
     glUniform1i(glGetUniformLocation(g.uiProgram, "uTexture"), 2);
     glUseProgram(0);
 
+    UploadPrimitives();
+    glGenBuffers(1, &g.instanceBuffer);
+    MakeAtlases();
+    MakeUiVertexArray();
+}
+
+void Renderer::UploadPrimitives() {
+    Gpu& g = *gpu_;
     for (int i = 0; i < kPrimitiveCount; ++i) {
         if (Primitive(i) == Primitive::Terrain) continue;
         MeshData data = BuildPrimitive(Primitive(i));
@@ -617,8 +571,10 @@ Renderer::Renderer(SpriteLibrary sprites, const std::string& programCache)
         c.centre = m.centre;
         c.radius = m.radius;
     }
-    glGenBuffers(1, &g.instanceBuffer);
+}
 
+void Renderer::MakeAtlases() {
+    Gpu& g = *gpu_;
     Image white(1, 1);
     std::fill(white.rgba.begin(), white.rgba.end(), uint8_t(255));
     g.white = MakeTexture(white, false, true);
@@ -663,7 +619,10 @@ Renderer::Renderer(SpriteLibrary sprites, const std::string& programCache)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glyphs_.TakeCleared();
+}
 
+void Renderer::MakeUiVertexArray() {
+    Gpu& g = *gpu_;
     glGenVertexArrays(1, &g.uiVao);
     glGenBuffers(1, &g.uiVbo);
     glBindVertexArray(g.uiVao);
@@ -863,7 +822,42 @@ bool Renderer::Prewarm(int quality, int step) {
     return step + 1 < kSteps;
 }
 
+// The meshes and textures of this renderer, as the view lists ask for them.
+class Renderer::Resources : public ViewResources {
+  public:
+    explicit Resources(Renderer& r) : r_(r) {}
+    const MeshShape* Mesh(const MeshDraw& draw) override { return r_.MeshFor(draw); }
+    const MeshShape* Coarse(Primitive primitive) override {
+        return &r_.gpu_->coarse[size_t(primitive)];
+    }
+    unsigned Texture(const std::string& name) override { return r_.TextureFor(name); }
+
+  private:
+    Renderer& r_;
+};
+
 void Renderer::Render(const RenderFrame& frame, int width, int height) {
+    BeginFrame(frame, width, height);
+    if (!ok_) return;
+    // Uploading costs little now that levels are built on the CPU; a few a frame keep any one
+    // frame short while a scene's textures arrive.
+    if (!warming_) UploadPainted(kUploadsPerFrame);
+    // A frame of interface alone (the first screens) needs nothing of the mesh pass.
+    if (!frame.meshes.empty() && LinkMeshProgram(frame.quality)) {
+        Resources resources(*this);
+        ViewLists lists = BuildViewLists(frame, width_, height_, resources, {levelOfDetail_});
+        stats_.meshDraws = lists.meshDraws;
+        stats_.culled = lists.culled;
+        stats_.coarseDraws = lists.coarseDraws;
+        ShadowStep(lists.shadow);
+        int unlit = SceneUniforms(frame, lists);
+        OpaquePass(lists, unlit);
+        TransparentPass(lists, unlit);
+    }
+    UiPass(frame, width_, height_);
+}
+
+void Renderer::BeginFrame(const RenderFrame& frame, int width, int height) {
     stats_ = {};
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
@@ -875,160 +869,59 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!ok_) return;
-    // Uploading costs little now that levels are built on the CPU; a few a frame keep any one
-    // frame short while a scene's textures arrive.
-    if (!warming_) UploadPainted(kUploadsPerFrame);
-    // A frame of interface alone (the first screens) needs nothing of the mesh pass.
-    if (frame.meshes.empty() || !LinkMeshProgram(frame.quality)) {
-        UiPass(frame, width_, height_);
-        return;
+}
+
+void Renderer::ShadowStep(ShadowView& shadow) {
+    if (shadow.on && !LinkShadowProgram()) shadow = ShadowView{};
+    if (!shadow.on) return;
+    stats_.shadowCasters = int(shadow.casters.size());
+    // Half a texel: a move smaller than that changes at most single texels along an edge.
+    if (warming_ || !cacheShadows_ || gpu_->shadowSize != shadow.mapSize ||
+        !shadowDrawn_.Shows(shadow, shadow.texel * 0.5f)) {
+        ShadowPass(shadow);
+        stats_.shadowMapsDrawn = 1;
     }
+    glViewport(0, 0, width_, height_);
+}
 
-    const Camera& cam = frame.camera;
-    glm::mat4 view = cam.view ? *cam.view
-                              : glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) *
-                                    glm::inverse(glm::translate(glm::mat4(1), cam.position) *
-                                                 glm::mat4_cast(glm::normalize(cam.rotation)));
-    glm::mat4 invView = glm::inverse(view);
-    glm::vec3 camPos(invView[3]);
-    glm::vec3 camForward = -glm::normalize(glm::vec3(invView[2]));
-    float nearPlane = cam.nearPlane > 0 ? cam.nearPlane : 0.3f;
-    // A far plane at or before the near one would show nothing; take the usual distance.
-    float farPlane = cam.farPlane > nearPlane ? cam.farPlane : nearPlane + 1000.0f;
-    float fov = std::clamp(cam.verticalFov, 1.0f, 179.0f);
-    glm::mat4 proj =
-        glm::perspective(glm::radians(fov), float(width_) / float(height_), nearPlane, farPlane);
-    glm::mat4 viewProj = proj * view;
-    auto planes = FrustumPlanes(viewProj);
-
-    QualitySettings q = SettingsFor(frame.quality);
-    float fogEnd = frame.fog.end * q.fogScale;
-    // Something wholly in complete fog looks like the sky only when fog and sky match, so only
-    // then can it be left out.
-    bool fogCulls = frame.fog.enabled && SameColor(frame.fog.color, glm::vec3(frame.clearColor));
-
-    const float viewDet = Det3(view);
-    // Pixels across half the view's height per world unit at a distance of one.
-    const float pixelsPerUnit = 0.5f * float(height_) / std::tan(glm::radians(fov) * 0.5f);
-    std::vector<Item> opaque, transparent, casters;
-    for (const MeshDraw& d : frame.meshes) {
-        ++stats_.meshDraws;
-        MeshGpu* mesh = MeshFor(d);
-        if (!mesh) {
-            ++stats_.culled;
-            continue;
-        }
-        Item item{&d, mesh};
-        item.centre = glm::vec3(d.model * glm::vec4(mesh->centre, 1));
-        float scale = std::sqrt(std::max({glm::dot(glm::vec3(d.model[0]), glm::vec3(d.model[0])),
-                                          glm::dot(glm::vec3(d.model[1]), glm::vec3(d.model[1])),
-                                          glm::dot(glm::vec3(d.model[2]), glm::vec3(d.model[2]))}));
-        item.radius = mesh->radius * scale;
-        item.mirrored = viewDet * Det3(d.model) < 0.0f;
-        item.distance = glm::length(item.centre - camPos);
-        // A round primitive that is a few dozen pixels across is drawn coarse: a busy level's
-        // frame was bound by the triangles of its many small, far figures, not by pixels.
-        if (levelOfDetail_ && HasCoarseDetail(d.primitive) &&
-            item.radius * pixelsPerUnit < kCoarseBelowPixels * item.distance) {
-            item.mesh = &gpu_->coarse[size_t(d.primitive)];
-            ++stats_.coarseDraws;
-        }
-        // A flat plane is a floor: it receives shadows but has nothing above it to shade, and
-        // drawing it into the shadow map would cost a fill of the whole map.
-        if (d.material.color.a > 0.0f && q.shadows && d.primitive != Primitive::Plane)
-            casters.push_back(item);
-        if (d.material.color.a <= 0.0f || !SphereVisible(planes, item.centre, item.radius) ||
-            (fogCulls && item.distance - item.radius > fogEnd)) {
-            ++stats_.culled;
-            continue;
-        }
-        item.texture = TextureFor(d.material.texture);
-        (d.material.color.a < 1.0f ? transparent : opaque).push_back(item);
-    }
-
-    glm::mat4 lightViewProj(1.0f);
-    bool shadows = q.shadows && !casters.empty() && LinkShadowProgram();
-    if (shadows) {
-        glm::vec3 dir = frame.light.direction;
-        dir = glm::length(dir) > 1e-6f ? glm::normalize(dir) : glm::vec3(0, -1, 0);
-        glm::vec3 focus = camPos + camForward * (q.shadowRadius * 0.6f);
-        glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        glm::mat4 lightView = glm::lookAt(glm::vec3(0), dir, up);
-        // The light's box follows the focus in steps of whole texels, so shadow edges do not
-        // crawl as the camera moves, and of many texels at once, so a still scene keeps its map
-        // while the camera moves within a step. The box is wider by that step to make up for it.
-        const float radius = q.shadowRadius / (1.0f - kShadowSnapTexels / float(q.shadowMapSize));
-        const float texel = 2.0f * radius / float(q.shadowMapSize);
-        const float step = kShadowSnapTexels * texel;
-        const float depth = q.shadowRadius * 4.0f + step;
-        glm::vec3 f = glm::vec3(lightView * glm::vec4(focus, 1));
-        f = (glm::floor(f / step) + 0.5f) * step;
-        glm::mat4 lightProj = glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius,
-                                         -f.z - depth, -f.z + depth);
-        lightViewProj = lightProj * lightView;
-        // Casters outside the light's box cannot shade anything we draw.
-        auto lightPlanes = FrustumPlanes(lightViewProj);
-        std::erase_if(casters, [&](const Item& i) {
-            return !SphereVisible(lightPlanes, i.centre, i.radius);
-        });
-        // Sorted by mesh so each mesh is one instanced call; stable, so a scene that keeps its
-        // order keeps its casters' order and the map can be compared with the last one.
-        std::stable_sort(casters.begin(), casters.end(),
-                         [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
-        stats_.shadowCasters = int(casters.size());
-        // Half a texel: a move smaller than that changes at most single texels along an edge.
-        if (warming_ || !cacheShadows_ ||
-            !ShadowMapShows(casters, lightViewProj, q.shadowMapSize, texel * 0.5f)) {
-            ShadowPass(casters, lightViewProj, q.shadowMapSize);
-            stats_.shadowMapsDrawn = 1;
-        }
-        glViewport(0, 0, width_, height_);
-    }
-
-    // Fewer state changes: opaque draws grouped by program, texture, mesh and winding; inside a
-    // group near to far, so the depth test rejects hidden fragments before they are shaded.
-    auto groupKey = [](const Item& i) {
-        return std::make_tuple(i.draw->material.unlit, i.texture, int(i.draw->primitive),
-                               i.draw->terrain ? i.draw->terrain->id : 0u, i.mirrored);
-    };
-    std::sort(opaque.begin(), opaque.end(), [&](const Item& a, const Item& b) {
-        auto ka = groupKey(a), kb = groupKey(b);
-        if (ka != kb) return ka < kb;
-        return a.distance < b.distance;
-    });
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const Item& a, const Item& b) { return a.distance > b.distance; });
-
+int Renderer::SceneUniforms(const RenderFrame& frame, const ViewLists& lists) {
+    const QualitySettings& q = lists.quality;
+    const bool shadows = lists.shadow.on;
     const size_t variant = size_t(MeshVariantFor(q));
     glUseProgram(gpu_->meshPrograms[variant]);
     const auto& u = gpu_->meshUniforms[variant];
     glm::vec3 toLight = glm::length(frame.light.direction) > 1e-6f
                             ? -glm::normalize(frame.light.direction)
                             : glm::vec3(0, 1, 0);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(lists.viewProj));
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lists.shadow.lightViewProj));
     glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
     glm::vec3 lightColor = frame.light.color * std::max(frame.light.intensity, 0.0f);
     glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
     glUniform3fv(u.ambient, 1, glm::value_ptr(frame.ambient));
-    glUniform3fv(u.cameraPos, 1, glm::value_ptr(camPos));
+    glUniform3fv(u.cameraPos, 1, glm::value_ptr(lists.cameraPos));
     glUniform1i(u.fogOn, frame.fog.enabled ? 1 : 0);
     glUniform3fv(u.fogColor, 1, glm::value_ptr(frame.fog.color));
-    glUniform2f(u.fogRange, frame.fog.start * q.fogScale, fogEnd);
+    glUniform2f(u.fogRange, lists.fogRange.x, lists.fogRange.y);
     glUniform1i(u.shadows, shadows ? 1 : 0);
     glUniform1f(u.shadowTexel, q.shadowMapSize ? 1.0f / float(q.shadowMapSize) : 0.0f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? gpu_->shadowMap : 0);
     glActiveTexture(GL_TEXTURE0);
+    return u.unlit;
+}
 
+void Renderer::OpaquePass(const ViewLists& lists, int unlitUniform) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    MeshPass(opaque, u.unlit);
-    if (!transparent.empty()) {
+    MeshPass(lists.opaque, unlitUniform);
+}
+
+void Renderer::TransparentPass(const ViewLists& lists, int unlitUniform) {
+    if (!lists.transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
@@ -1036,15 +929,13 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
         // win the depth test cleanly instead of flickering against it.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        MeshPass(transparent, u.unlit);
+        MeshPass(lists.transparent, unlitUniform);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
-
-    UiPass(frame, width_, height_);
 }
 
 bool Renderer::LinkMeshProgram(int quality) {
@@ -1086,9 +977,9 @@ bool Renderer::LinkShadowProgram() {
     return true;
 }
 
-void Renderer::ShadowPass(const std::vector<Item>& casters, const glm::mat4& lightViewProj,
-                          int mapSize) {
+void Renderer::ShadowPass(const ShadowView& shadow) {
     Gpu& g = *gpu_;
+    const int mapSize = shadow.mapSize;
     if (g.shadowSize != mapSize) {
         // A new map rather than a resized one: Mesa keeps the old storage of a texture that is
         // re-specified while attached to a framebuffer.
@@ -1122,30 +1013,15 @@ void Renderer::ShadowPass(const std::vector<Item>& casters, const glm::mat4& lig
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(g.depthProgram);
-    glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, glm::value_ptr(shadow.lightViewProj));
 
-    const std::vector<Item>& sorted = casters;
-    DrawnShadow& drawn = shadowDrawn_;
-    drawn.valid = true;
-    drawn.mapSize = mapSize;
-    drawn.lightViewProj = lightViewProj;
-    drawn.casters.clear();
-    g.instances.clear();
-    for (const Item& i : sorted) {
-        Instance inst{};
-        std::copy_n(glm::value_ptr(i.draw->model), 16, inst.model);
-        g.instances.push_back(inst);
-        const HeightField* t = i.draw->terrain.get();
-        drawn.casters.push_back({i.mesh, t ? t->id : 0u, t ? t->revision : 0u, i.draw->model,
-                                 glm::length(i.mesh->centre) + i.mesh->radius});
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instances.size() * sizeof(Instance)),
-                 g.instances.data(), GL_STREAM_DRAW);
+    shadowDrawn_.Record(shadow);
+    const std::vector<ViewItem>& sorted = shadow.casters;
+    UploadInstances(sorted, true);
     for (size_t i = 0; i < sorted.size();) {
         size_t j = i + 1;
         while (j < sorted.size() && sorted[j].mesh == sorted[i].mesh) ++j;
-        MeshGpu* mesh = sorted[i].mesh;
+        const auto* mesh = static_cast<const MeshGpu*>(sorted[i].mesh);
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
         PointInstances(i);
@@ -1158,53 +1034,33 @@ void Renderer::ShadowPass(const std::vector<Item>& casters, const glm::mat4& lig
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-bool Renderer::ShadowMapShows(const std::vector<Item>& casters, const glm::mat4& lightViewProj,
-                              int mapSize, float tolerance) const {
-    const DrawnShadow& drawn = shadowDrawn_;
-    if (!drawn.valid || drawn.mapSize != mapSize || drawn.lightViewProj != lightViewProj ||
-        drawn.casters.size() != casters.size() || gpu_->shadowSize != mapSize)
-        return false;
-    for (size_t k = 0; k < casters.size(); ++k) {
-        const DrawnCaster& was = drawn.casters[k];
-        const MeshDraw& now = *casters[k].draw;
-        const HeightField* t = now.terrain.get();
-        if (was.mesh != casters[k].mesh || was.terrain != (t ? t->id : 0u) ||
-            was.revision != (t ? t->revision : 0u))
-            return false;
-        // The farthest any point of the mesh moved: the origin's move, plus the change of the
-        // axes over the mesh's reach (Cauchy-Schwarz on the 3x3 part).
-        glm::vec3 moved = glm::vec3(now.model[3] - was.model[3]);
-        float axes = 0;
-        for (int c = 0; c < 3; ++c) {
-            glm::vec3 d = glm::vec3(now.model[c] - was.model[c]);
-            axes += glm::dot(d, d);
-        }
-        if (glm::length(moved) + std::sqrt(axes) * was.extent > tolerance) return false;
-    }
-    return true;
-}
-
-void Renderer::MeshPass(const std::vector<Item>& items, int unlitUniform) {
+void Renderer::UploadInstances(const std::vector<ViewItem>& items, bool depthOnly) {
     Gpu& g = *gpu_;
-    if (items.empty()) return;
     g.instances.clear();
     g.instances.reserve(items.size());
-    for (const Item& i : items) {
+    for (const ViewItem& i : items) {
         const MeshDraw* d = i.draw;
         Instance inst{};
         std::copy_n(glm::value_ptr(d->model), 16, inst.model);
-        glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d->model)));
-        std::copy_n(glm::value_ptr(n), 9, inst.normal);
-        std::copy_n(glm::value_ptr(d->material.color), 4, inst.color);
-        inst.tiling[0] = d->material.tiling.x;
-        inst.tiling[1] = d->material.tiling.y;
+        if (!depthOnly) {
+            glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d->model)));
+            std::copy_n(glm::value_ptr(n), 9, inst.normal);
+            std::copy_n(glm::value_ptr(d->material.color), 4, inst.color);
+            inst.tiling[0] = d->material.tiling.x;
+            inst.tiling[1] = d->material.tiling.y;
+        }
         g.instances.push_back(inst);
     }
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.instances.size() * sizeof(Instance)),
                  g.instances.data(), GL_STREAM_DRAW);
+}
 
-    auto sameBatch = [](const Item& a, const Item& b) {
+void Renderer::MeshPass(const std::vector<ViewItem>& items, int unlitUniform) {
+    Gpu& g = *gpu_;
+    if (items.empty()) return;
+    UploadInstances(items, false);
+    auto sameBatch = [](const ViewItem& a, const ViewItem& b) {
         return a.mesh == b.mesh && a.texture == b.texture && a.mirrored == b.mirrored &&
                a.draw->material.unlit == b.draw->material.unlit;
     };
@@ -1214,7 +1070,7 @@ void Renderer::MeshPass(const std::vector<Item>& items, int unlitUniform) {
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && sameBatch(items[i], items[j])) ++j;
-        const Item& it = items[i];
+        const ViewItem& it = items[i];
         if (int(it.draw->material.unlit) != unlit) {
             unlit = it.draw->material.unlit;
             glUniform1i(unlitUniform, unlit);
@@ -1230,10 +1086,11 @@ void Renderer::MeshPass(const std::vector<Item>& items, int unlitUniform) {
             front = f;
             glFrontFace(f);
         }
-        glBindVertexArray(it.mesh->vao);
+        const auto* mesh = static_cast<const MeshGpu*>(it.mesh);
+        glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
         PointInstances(i);
-        glDrawElementsInstanced(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(j - i));
         ++stats_.drawCalls;
         ++stats_.batches;
@@ -1248,8 +1105,20 @@ void Renderer::MeshPass(const std::vector<Item>& items, int unlitUniform) {
 void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
     if (frame.ui.empty()) return;
     Gpu& g = *gpu_;
+    BuildUiGeometry(frame.ui, sprites_, glyphs_, spritesMissing_, g.ui);
+    stats_.uiQuads += g.ui.quads;
+    for (const std::string& name : g.ui.spritesToPaint) EnsureSprite(name);
     glUseProgram(g.uiProgram);
     glUniform2f(g.uiScreen, float(width), float(height));
+    SubmitUi(g.ui, height);
+}
+
+void Renderer::SubmitUi(const UiGeometry& ui, int height) {
+    Gpu& g = *gpu_;
+    // Textures first: making one binds it, which must not disturb the units set up below.
+    std::vector<GLuint> textures;
+    textures.reserve(ui.batches.size());
+    for (const UiBatch& b : ui.batches) textures.push_back(TextureFor(b.texture));
     glEnable(GL_BLEND);
     // Colour blends over the scene; the frame's alpha stays opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -1259,197 +1128,42 @@ void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, g.glyphAtlas);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, g.white);
-    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(g.uiVao);
-
-    std::vector<UiVertex>& verts = g.uiVertices;
-    verts.clear();
-    GLuint boundTexture = g.white;
-    std::optional<PixelRect> boundClip;
-
-    auto flush = [&] {
-        bool cleared = glyphs_.TakeCleared();
-        std::vector<GlyphAtlas::Bitmap> bitmaps = glyphs_.TakeBitmaps();
-        if (cleared || !bitmaps.empty()) {
-            glActiveTexture(GL_TEXTURE1);
-            if (cleared) ClearGlyphTexture();
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            for (const GlyphAtlas::Bitmap& b : bitmaps)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, b.x, b.y, b.width, b.height, GL_RED,
-                                GL_UNSIGNED_BYTE, b.pixels.data());
-            glActiveTexture(GL_TEXTURE0);
-        }
-        if (verts.empty()) return;
-        glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-        size_t bytes = verts.size() * sizeof(UiVertex);
-        if (bytes > g.uiCapacity) {
-            g.uiCapacity = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.uiCapacity), nullptr, GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
-        ++stats_.drawCalls;
-        verts.clear();
-    };
-    auto setClip = [&](const std::optional<PixelRect>& clip) {
-        bool same = clip.has_value() == boundClip.has_value() &&
-                    (!clip || (clip->x == boundClip->x && clip->y == boundClip->y &&
-                               clip->w == boundClip->w && clip->h == boundClip->h));
-        if (same) return;
-        flush();
-        boundClip = clip;
-        if (!clip) {
-            glDisable(GL_SCISSOR_TEST);
-            return;
-        }
-        glEnable(GL_SCISSOR_TEST);
-        int x0 = int(std::floor(clip->x)), y0 = int(std::floor(clip->y));
-        int x1 = int(std::ceil(clip->x + clip->w)), y1 = int(std::ceil(clip->y + clip->h));
-        glScissor(x0, height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
-    };
-    auto setTexture = [&](GLuint t) {
-        if (t == boundTexture) return;
-        flush();
-        boundTexture = t;
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glActiveTexture(GL_TEXTURE0);
-        ++stats_.textureBinds;
-    };
-    // A quad of the rect (x0,y0)-(x1,y1) with uv (u0,v0)-(u1,v1) and its place (l0..l1) in the
-    // widget's own rect, for fills.
-    auto quad = [&](float x0, float y0, float x1, float y1, glm::vec4 uv, glm::vec4 local,
-                    const glm::vec4& color, const glm::vec4& fill, float mode) {
-        if (x1 <= x0 || y1 <= y0) return;
-        auto v = [&](float x, float y, float u, float vv, float lx, float ly) {
-            return UiVertex{x,
-                            y,
-                            u,
-                            vv,
-                            color.r,
-                            color.g,
-                            color.b,
-                            color.a,
-                            lx,
-                            ly,
-                            {fill.x, fill.y, fill.z, fill.w},
-                            mode};
-        };
-        UiVertex a = v(x0, y0, uv.x, uv.y, local.x, local.y);
-        UiVertex b = v(x1, y0, uv.z, uv.y, local.z, local.y);
-        UiVertex c = v(x1, y1, uv.z, uv.w, local.z, local.w);
-        UiVertex d = v(x0, y1, uv.x, uv.w, local.x, local.w);
-        verts.insert(verts.end(), {a, b, c, a, c, d});
-        ++stats_.uiQuads;
-    };
-
-    const SpriteInfo* white = sprites_.Find("white");
-    const glm::vec2 atlas(sprites_.AtlasWidth(), sprites_.AtlasHeight());
-    const glm::vec2 inside = 4.0f / atlas;
-    glm::vec4 whiteUv(white->uv.x + inside.x, white->uv.y + inside.y, white->uv.x + inside.x,
-                      white->uv.y + inside.y);
-
-    for (const UiDraw& w : frame.ui) {
-        if (w.color.a <= 0.0f) continue;
-        setClip(w.clip);
-        glm::vec4 noFill(0, 1, 0, 0);
-        if (w.kind == UiKind::Rect || (w.kind == UiKind::Image && w.sprite.empty())) {
-            glm::vec4 fill(float(w.fillMethod), w.fillAmount, float(w.fillOrigin), w.fillClockwise);
-            quad(w.rect.x, w.rect.y, w.rect.x + w.rect.w, w.rect.y + w.rect.h, whiteUv,
-                 {0, 0, 1, 1}, w.color, w.kind == UiKind::Image ? fill : noFill, kModeSprite);
-            continue;
-        }
-        if (w.kind == UiKind::Image) {
-            glm::vec4 fill(float(w.fillMethod), w.fillAmount, float(w.fillOrigin), w.fillClockwise);
-            PixelRect r = w.rect;
-            if (w.sprite.rfind("tex:", 0) == 0) {
-                setTexture(TextureFor(w.sprite.substr(4)));
-                quad(r.x, r.y, r.x + r.w, r.y + r.h, {0, 0, 1, 1}, {0, 0, 1, 1}, w.color, fill,
-                     kModeTexture);
-                continue;
-            }
-            const SpriteInfo* s = sprites_.Find(w.sprite);
-            if (s) EnsureSprite(w.sprite);
-            if (!s) {
-                // Unknown sprite: the plain rect keeps the layout visible; say it once.
-                static std::unordered_map<std::string, bool> told;
-                if (!told[w.sprite]) {
-                    told[w.sprite] = true;
-                    Log::Write("renderer: no sprite named \"" + w.sprite +
-                               "\"; drawing a plain rect");
-                }
-                quad(r.x, r.y, r.x + r.w, r.y + r.h, whiteUv, {0, 0, 1, 1}, w.color, fill,
-                     kModeSprite);
-                continue;
-            }
-            if (w.preserveAspect && s->height > 0 && r.w > 0 && r.h > 0) {
-                float aspect = float(s->width) / float(s->height);
-                if (r.w / r.h > aspect) {
-                    float nw = r.h * aspect;
-                    r.x += (r.w - nw) * 0.5f;
-                    r.w = nw;
-                } else {
-                    float nh = r.w / aspect;
-                    r.y += (r.h - nh) * 0.5f;
-                    r.h = nh;
-                }
-            }
-            if (!s->Sliced() || w.fillMethod != FillMethod::None) {
-                quad(r.x, r.y, r.x + r.w, r.y + r.h, s->uv, {0, 0, 1, 1}, w.color, fill,
-                     kModeSprite);
-                continue;
-            }
-            // Nine slices: the corners keep their pixel size; shrink them all alike when the rect
-            // is smaller than the borders.
-            glm::vec4 b = s->border;  // left, top, right, bottom
-            float k = std::min(
-                {1.0f, r.w / std::max(b.x + b.z, 1e-3f), r.h / std::max(b.y + b.w, 1e-3f)});
-            float xs[4] = {r.x, r.x + b.x * k, r.x + r.w - b.z * k, r.x + r.w};
-            float ys[4] = {r.y, r.y + b.y * k, r.y + r.h - b.w * k, r.y + r.h};
-            float us[4] = {s->uv.x, s->uv.x + b.x / atlas.x, s->uv.z - b.z / atlas.x, s->uv.z};
-            float vs[4] = {s->uv.y, s->uv.y + b.y / atlas.y, s->uv.w - b.w / atlas.y, s->uv.w};
-            for (int yi = 0; yi < 3; ++yi)
-                for (int xi = 0; xi < 3; ++xi)
-                    quad(xs[xi], ys[yi], xs[xi + 1], ys[yi + 1],
-                         {us[xi], vs[yi], us[xi + 1], vs[yi + 1]},
-                         {(xs[xi] - r.x) / r.w, (ys[yi] - r.y) / r.h, (xs[xi + 1] - r.x) / r.w,
-                          (ys[yi + 1] - r.y) / r.h},
-                         w.color, noFill, kModeSprite);
-            continue;
-        }
-        // Text
-        if (w.text.empty()) continue;
-        float size = w.fontSize;
-        if (w.minFontSize > 0 && w.minFontSize < size)
-            size = FitFontSize(w.text, size, w.minFontSize, w.rect.w, w.rect.h, w.wrap, w.bold,
-                               w.lineSpacing);
-        TextLayout layout = LayoutText(w.text, size, w.wrap ? w.rect.w : 0, w.bold, w.lineSpacing);
-        TextPlacement place = PlaceText(layout, w.rect, w.alignment);
-        const float inv = 1.0f / float(glyphs_.Size());
-        for (const PlacedGlyph& pg : layout.glyphs) {
-            float lineTop = place.top + float(pg.line) * layout.metrics.lineHeight;
-            if (w.overflow == TextOverflow::Truncate &&
-                (lineTop < w.rect.y - 0.5f ||
-                 lineTop + layout.metrics.lineHeight > w.rect.y + w.rect.h + 0.5f))
-                continue;
-            const GlyphAtlas::Entry* e = glyphs_.Get(pg.codepoint, layout.sizePx, layout.bold);
-            if (!e) {
-                // The atlas is full: draw what uses it, start it afresh and ask again.
-                flush();
-                glyphs_.Reset();
-                e = glyphs_.Get(pg.codepoint, layout.sizePx, layout.bold);
-                if (!e) continue;
-            }
-            if (e->width == 0) continue;
-            float x0 = std::round(place.lineX[size_t(pg.line)] + pg.penX) + float(e->offsetX);
-            float y0 = std::round(lineTop + layout.metrics.ascent) + float(e->offsetY);
-            quad(x0, y0, x0 + float(e->width), y0 + float(e->height),
-                 {float(e->x) * inv, float(e->y) * inv, float(e->x + e->width) * inv,
-                  float(e->y + e->height) * inv},
-                 {0, 0, 1, 1}, w.color, noFill, kModeGlyph);
-        }
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    const size_t bytes = ui.vertices.size() * sizeof(UiVertex);
+    if (bytes > g.uiCapacity) {
+        g.uiCapacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.uiCapacity), nullptr, GL_STREAM_DRAW);
     }
-    flush();
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), ui.vertices.data());
+
+    GLuint bound = g.white;
+    std::optional<PixelRect> clip;
+    for (size_t k = 0; k < ui.batches.size(); ++k) {
+        const UiBatch& b = ui.batches[k];
+        if (b.clearGlyphs || !b.glyphs.empty()) {
+            glActiveTexture(GL_TEXTURE1);
+            if (b.clearGlyphs) ClearGlyphTexture();
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            for (const GlyphAtlas::Bitmap& m : b.glyphs)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, m.x, m.y, m.width, m.height, GL_RED,
+                                GL_UNSIGNED_BYTE, m.pixels.data());
+        }
+        if (textures[k] != bound) {
+            bound = textures[k];
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, bound);
+            ++stats_.textureBinds;
+        }
+        if (!SameClip(b.clip, clip)) {
+            clip = b.clip;
+            SetScissor(clip, height);
+        }
+        if (b.count == 0) continue;
+        glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+        ++stats_.drawCalls;
+    }
+    glActiveTexture(GL_TEXTURE0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

@@ -17,6 +17,8 @@
 #include "backend/SpriteLibrary.h"
 #include "backend/Text.h"
 #include "backend/TextureLibrary.h"
+#include "backend/UiGeometry.h"
+#include "backend/ViewLists.h"
 
 namespace iron::backend {
 
@@ -99,18 +101,33 @@ class Renderer {
   private:
     struct Gpu;
     struct MeshGpu;
-    struct Item;
+    class Resources;
     MeshGpu* MeshFor(const MeshDraw& draw);
     unsigned TextureFor(const std::string& name);
-    void ShadowPass(const std::vector<Item>& casters, const glm::mat4& lightViewProj, int mapSize);
-    // Whether the map drawn last shows these casters (sorted as ShadowPass wants them) closely
-    // enough: none moved by more than `tolerance` world units.
-    bool ShadowMapShows(const std::vector<Item>& casters, const glm::mat4& lightViewProj,
-                        int mapSize, float tolerance) const;
-    // Draws the items with the mesh program in use; unlitUniform is its "uUnlit".
-    void MeshPass(const std::vector<Item>& items, int unlitUniform);
-    void UiPass(const RenderFrame& frame, int width, int height);
 
+    // The passes of a frame, in order (Render).
+    void BeginFrame(const RenderFrame& frame, int width, int height);
+    // Draws the shadow map unless the one kept shows the same; off when its program is missing.
+    void ShadowStep(ShadowView& shadow);
+    void ShadowPass(const ShadowView& shadow);
+    // The mesh program of the frame's quality in use, with the frame's camera, light and fog.
+    // Returns its "uUnlit".
+    int SceneUniforms(const RenderFrame& frame, const ViewLists& lists);
+    void OpaquePass(const ViewLists& lists, int unlitUniform);
+    void TransparentPass(const ViewLists& lists, int unlitUniform);
+    // Draws the items with the mesh program in use; unlitUniform is its "uUnlit".
+    void MeshPass(const std::vector<ViewItem>& items, int unlitUniform);
+    // Fills the instance buffer with the items' transforms (and their normals and materials
+    // unless depthOnly).
+    void UploadInstances(const std::vector<ViewItem>& items, bool depthOnly);
+    void UiPass(const RenderFrame& frame, int width, int height);
+    void SubmitUi(const UiGeometry& geometry, int height);
+
+    // Construction: the primitive meshes, the sprite and glyph atlases, the interface's
+    // vertex layout.
+    void UploadPrimitives();
+    void MakeAtlases();
+    void MakeUiVertexArray();
     bool LinkShadowProgram();
     // Zeroes the bound glyph atlas texture (on unit 1 or the active unit, as bound).
     void ClearGlyphTexture();
@@ -138,19 +155,8 @@ class Renderer {
     bool warming_ = false;
     bool cacheShadows_ = true;
     bool levelOfDetail_ = true;
-    // What the shadow map holds: its box, its size and each caster as drawn.
-    struct DrawnCaster {
-        const void* mesh = nullptr;
-        uint32_t terrain = 0, revision = 0;
-        glm::mat4 model{1.0f};
-        float extent = 0;  // how far the mesh reaches from the model's origin, in model units
-    };
-    struct DrawnShadow {
-        bool valid = false;
-        int mapSize = 0;
-        glm::mat4 lightViewProj{1.0f};
-        std::vector<DrawnCaster> casters;
-    } shadowDrawn_;
+    // What the shadow map holds.
+    ShadowRecord shadowDrawn_;
 };
 
 }  // namespace iron::backend
