@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
-#include "kits/character/Motion.h"
+#include "kits/base/Motion.h"
 #include "kits/minimap/MiniMap.h"
 #include "kits/render/Camera.h"
 

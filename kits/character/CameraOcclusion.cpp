@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 #include "kits/render/MeshRenderer.h"
 
 namespace occlusion {

@@ -6,9 +6,9 @@
 #include "game/gameplay/effects/FightLesson.h"
 #include "game/gameplay/hud/CombatHud.h"
 #include "game/widgets/DeviceTip.h"
-#include "kits/character/Health.h"
-#include "kits/combat/Feedback.h"
-#include "kits/combat/Targeting.h"
+#include "kits/base/Feedback.h"
+#include "kits/base/Health.h"
+#include "kits/base/Targeting.h"
 #include "kits/render/Camera.h"
 #include "tests/gameplay/GameplayTestSupport.h"
 

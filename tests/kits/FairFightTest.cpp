@@ -5,8 +5,8 @@
 #include "KitTestSupport.h"
 #include "engine/Physics.h"
 #include "kits/ai/EnemyAI.h"
-#include "kits/character/Health.h"
-#include "kits/combat/Feedback.h"
+#include "kits/base/Feedback.h"
+#include "kits/base/Health.h"
 #include "kits/render/MeshRenderer.h"
 
 // A crowd round the player: turns to strike, warnings before blows, and what a landed blow

@@ -1,8 +1,8 @@
 #include <vector>
 
 #include "KitTestSupport.h"
-#include "kits/character/Health.h"
-#include "kits/combat/Targeting.h"
+#include "kits/base/Health.h"
+#include "kits/base/Targeting.h"
 
 // The attacker stands at the origin facing +z with a reach of 2 m (plus a step of 1.2 m).
 TEST(Targeting, TheBestTargetInFrontByAngleAndDistance) {

@@ -1,7 +1,7 @@
 // A fight's hit-stops hold only the fighters: the level's countdown runs on exactly as it would
 // without a blow landing.
-#include "kits/character/Health.h"
-#include "kits/combat/Feedback.h"
+#include "kits/base/Feedback.h"
+#include "kits/base/Health.h"
 #include "tests/levelflow/LevelFlowTestSupport.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "engine/Registry.h"
 #include "game/levelflow/GameStateManager.h"
 #include "game/widgets/DeviceTip.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
-#include "kits/combat/Feedback.h"
-#include "kits/combat/Targeting.h"
+#include "kits/base/Feedback.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
+#include "kits/base/Targeting.h"
 
 namespace {
 iron::Object* LessonPlayer() {

@@ -10,10 +10,10 @@
 #include "engine/Registry.h"
 #include "engine/store/Prefs.h"
 #include "game/levelflow/GameStateManager.h"
-#include "kits/character/Health.h"
+#include "kits/base/Feedback.h"
+#include "kits/base/Health.h"
+#include "kits/base/Targeting.h"
 #include "kits/character/ThirdPersonController.h"
-#include "kits/combat/Feedback.h"
-#include "kits/combat/Targeting.h"
 #include "kits/render/Camera.h"
 #include "kits/render/MeshRenderer.h"
 

@@ -11,7 +11,7 @@
 #include "game/gameplay/hud/ItemManagerOps.h"
 #include "game/gameplay/hud/KitHud.h"
 #include "game/levelflow/GameStateManager.h"
-#include "kits/combat/Targeting.h"
+#include "kits/base/Targeting.h"
 
 namespace {
 void SetActive(const iron::Ref<iron::Object>& o, bool on) {
@@ -337,7 +337,7 @@ void PlayerUIManager::Update() {
                    currentlyEquipedWeapon != CurrentlyEquipedWeapon::Bow;
     if (fightButtons && fightButtons->ActiveSelf() != strikes) fightButtons->SetActive(strikes);
     auto* tpc = player->GetComponent<ThirdPersonController>();
-    bool saddle = tpc && tpc->mountedOn && tpc->mountedOn->allowRiderCombat;
+    bool saddle = tpc && tpc->mountedOn && tpc->mountedOn->RiderMayFight();
     if (horseAttackButton && horseAttackButton->ActiveSelf() != saddle)
         horseAttackButton->SetActive(saddle);
     if (!strikes && blockRaised) {

@@ -33,6 +33,10 @@ void ClearHitStops();
 // O slips blows for SECONDS from now (a dodge): melee blows and arrows pass it by.
 void Evade(iron::Object* o, float seconds);
 bool Evading(const iron::Object* o);
+// O holds its guard up (the block control) or lets it down; blows from its front are turned
+// aside while it is up (see AfterBlock).
+void Guard(iron::Object* o, bool up);
+bool Guarding(const iron::Object* o);
 // Shakes the camera that shows now, by STRENGTH metres, fading over a moment (the player
 // struck).
 void ShakeCamera(float strength);

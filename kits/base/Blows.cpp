@@ -1,25 +1,23 @@
-#include "kits/combat/Melee.h"
+#include "kits/base/Blows.h"
 
 #include <cmath>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
-#include "kits/character/ThirdPersonController.h"
-#include "kits/combat/Feedback.h"
-#include "kits/items/ItemManager.h"
+#include "kits/base/Feedback.h"
+#include "kits/base/Hands.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 
 namespace combat {
 
 float AfterBlock(const Health& target, const glm::vec3& from, float damage) {
-    auto* items = target.GetComponent<ItemManager>();
-    float block = items ? items->BlockFraction() : 0.0f;
+    auto* hands = target.GetComponent<Hands>();
+    float block = hands ? hands->BlockFraction() : 0.0f;
     // Holding the block control: the shield takes all of a blow from the front, a blade alone
     // turns most of it.
-    if (auto* ctl = target.GetComponent<ThirdPersonController>(); ctl && ctl->isBlocking)
-        block = block > 0 ? 1.0f : kParryFraction;
+    if (Guarding(target.GetObject())) block = block > 0 ? 1.0f : kParryFraction;
     if (block <= 0) return damage;
     const iron::Object* t = target.GetObject();
     glm::vec3 to = from - t->Position();

@@ -1,4 +1,4 @@
-#include "kits/combat/Feedback.h"
+#include "kits/base/Feedback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/Random.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 #include "kits/render/Camera.h"
 #include "kits/render/MeshRenderer.h"
 
@@ -88,6 +88,11 @@ bool Stopped(const iron::Object* o) {
     return false;
 }
 
+std::vector<iron::Ref<iron::Object>>& Guards() {
+    static std::vector<iron::Ref<iron::Object>> v;
+    return v;
+}
+
 std::vector<Hold>& Evasions() {
     static std::vector<Hold> v;
     return v;
@@ -96,6 +101,7 @@ std::vector<Hold>& Evasions() {
 void ClearHitStops() {
     Holds().clear();
     Evasions().clear();
+    Guards().clear();
 }
 
 void Evade(iron::Object* o, float seconds) {
@@ -103,6 +109,19 @@ void Evade(iron::Object* o, float seconds) {
     auto& v = Evasions();
     std::erase_if(v, [](const Hold& h) { return !h.who || h.until < iron::Time().time; });
     v.push_back({o, iron::Time().time + seconds});
+}
+
+void Guard(iron::Object* o, bool up) {
+    if (!o) return;
+    auto& v = Guards();
+    std::erase_if(v, [o](const iron::Ref<iron::Object>& g) { return !g || g.get() == o; });
+    if (up) v.push_back(o);
+}
+
+bool Guarding(const iron::Object* o) {
+    for (const auto& g : Guards())
+        if (g.get() == o) return true;
+    return false;
 }
 
 bool Evading(const iron::Object* o) {

@@ -1,11 +1,11 @@
-#include "kits/combat/Targeting.h"
+#include "kits/base/Targeting.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/Object.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 
 namespace combat {
 namespace {
