@@ -50,7 +50,7 @@ class Renderer {
 
     // False when the interface's shaders did not build (logged); Render then only clears.
     bool Ok() const { return ok_; }
-    // Builds the program that draws the 3D scene at this quality level, which the first
+    // Builds the programs that draw the 3D scene at this quality level, which the first
     // screen, all interface, does not wait for: the first Render with meshes at that quality
     // builds it otherwise. False when it does not build on this GL (logged once); frames then
     // show their interface without the scene.
@@ -110,18 +110,23 @@ class Renderer {
     // Draws the shadow map unless the one kept shows the same; off when its program is missing.
     void ShadowStep(ShadowView& shadow);
     void ShadowPass(const ShadowView& shadow);
-    // The mesh program of the frame's quality in use, with the frame's camera, light and fog.
-    // Returns its "uUnlit".
-    int SceneUniforms(const RenderFrame& frame, const ViewLists& lists);
-    void OpaquePass(const ViewLists& lists, int unlitUniform);
-    void TransparentPass(const ViewLists& lists, int unlitUniform);
-    // Draws the items with the mesh program in use; unlitUniform is its "uUnlit".
-    void MeshPass(const std::vector<ViewItem>& items, int unlitUniform);
+    // The frame's camera, light and fog, for the mesh programs of its quality.
+    void SceneUniforms(const RenderFrame& frame, const ViewLists& lists);
+    // A mesh program in use with this frame's uniforms; false when it does not build.
+    bool UseMeshVariant(int variant);
+    void OpaquePass(const ViewLists& lists);
+    void TransparentPass(const ViewLists& lists);
+    // Draws the items, each batch with the program of its quality and texturing.
+    void MeshPass(const std::vector<ViewItem>& items, const QualitySettings& quality);
+    bool LinkMeshVariant(int variant);
     // Fills the instance buffer with the items' transforms (and their normals and materials
     // unless depthOnly).
     void UploadInstances(const std::vector<ViewItem>& items, bool depthOnly);
     void UiPass(const RenderFrame& frame, int width, int height);
-    void SubmitUi(const UiGeometry& geometry, int height);
+    void SubmitUi(const UiGeometry& geometry, int width, int height);
+    void UploadGlyphs(const UiBatch& batch);
+    bool LinkUiProgram(UiProgram program);
+    bool UseUiProgram(UiProgram program, int width, int height);
 
     // Construction: the primitive meshes, the sprite and glyph atlases, the interface's
     // vertex layout.
@@ -151,6 +156,7 @@ class Renderer {
     std::unordered_set<std::string> preparing_;
     std::shared_ptr<Painter> spritePainter_;
     std::unordered_set<std::string> spritesMissing_;
+    SpriteInk spriteInk_;
     bool spritesQueued_ = false;
     bool warming_ = false;
     bool cacheShadows_ = true;

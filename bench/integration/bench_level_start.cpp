@@ -7,7 +7,8 @@
 //   BM_LevelPlay/QUALITY/LEVEL   a level played by the bot through the player's controls: from
 //                                pressing play in the menu through the objective screen (PLAY
 //                                pressed after a second of it) to 5 s of play (start_longest_ms),
-//                                then 10 s more of play, whose frames give median_ms and p95_ms.
+//                                then 10 s more of play, whose frames give median_ms and p95_ms;
+//                                ui_pass_ms is the interface pass of the last frame alone.
 // Everything a first use makes (textures, shader variants, the shadow map) is only made once a
 // process, so one run measures one start: run each figure in its own process, as
 // bench/window_figures.sh does, e.g.
@@ -189,6 +190,34 @@ void BM_MenuStart(benchmark::State& state) {
     }
     Report(state, ms, started);
 }
+// What the interface pass of the window's last frame costs: its widgets drawn alone over a
+// cleared screen against the clear alone, each drawn to the end, the median of many of each in
+// turn, in milliseconds.
+double InterfacePassMs(real::GameWindow* w) {
+    iron::backend::RenderFrame ui = w->LastFrame();
+    ui.meshes.clear();
+    iron::backend::RenderFrame bare = ui;
+    bare.ui.clear();
+    const glm::ivec2 size = w->Window().DrawableSize();
+    auto time = [&](const iron::backend::RenderFrame& f) {
+        glFinish();
+        auto t0 = std::chrono::steady_clock::now();
+        w->Renderer().Render(f, size.x, size.y);
+        glFinish();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+            .count();
+    };
+    time(ui);  // glyphs and sprites this frame needs are made once
+    std::vector<double> with, without;
+    for (int i = 0; i < 31; ++i) {
+        with.push_back(time(ui));
+        without.push_back(time(bare));
+    }
+    std::sort(with.begin(), with.end());
+    std::sort(without.begin(), without.end());
+    return with[with.size() / 2] - without[without.size() / 2];
+}
+
 // The frames of one level in play, the bot at the controls so that its enemies, companion and
 // triggers do what they do in a player's game. When the bot's level ends early the figures are
 // of the frames until then (frames counts them).
@@ -224,6 +253,9 @@ void BM_LevelPlay(benchmark::State& state) {
         pressedAt = start.size();
         for (int i = 0; i < 150 && !bot.Done(); ++i) frame(start);
         for (int i = 0; i < 300 && !bot.Done(); ++i) frame(play);
+        state.PauseTiming();
+        state.counters["ui_pass_ms"] = InterfacePassMs(w);
+        state.ResumeTiming();
     }
     state.counters["start_longest_ms"] = *std::max_element(start.begin(), start.end());
     state.counters["pressed_at_frame"] = double(pressedAt);
