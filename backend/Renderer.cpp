@@ -343,6 +343,11 @@ struct Renderer::Gpu {
     GLuint shadowMap = 0, shadowFbo = 0;
     int shadowSize = 0;
     GLuint spriteAtlas = 0, glyphAtlas = 0;
+    // The scene drawn at a share of the window (Renderer::SetRenderScale), then scaled up.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    glm::ivec2 sceneSize{0};
+    bool sceneOk = false;
+    GLuint sceneQuadVao = 0, sceneQuadVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
     size_t uiCapacity = 0;
     std::vector<Instance> instances;
@@ -666,22 +671,25 @@ void Renderer::MakeAtlases() {
 
 void Renderer::MakeUiVertexArray() {
     Gpu& g = *gpu_;
-    glGenVertexArrays(1, &g.uiVao);
-    glGenBuffers(1, &g.uiVbo);
-    glBindVertexArray(g.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    const GLsizei stride = sizeof(UiVertex);
-    auto at = [](size_t o) { return reinterpret_cast<void*>(o); };
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, r)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, lx)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, fill)));
+    // The interface's, and the one that scales the scene up with the same layout.
+    for (auto [vao, vbo] : {std::pair{&g.uiVao, &g.uiVbo}, {&g.sceneQuadVao, &g.sceneQuadVbo}}) {
+        glGenVertexArrays(1, vao);
+        glGenBuffers(1, vbo);
+        glBindVertexArray(*vao);
+        glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+        const GLsizei stride = sizeof(UiVertex);
+        auto at = [](size_t o) { return reinterpret_cast<void*>(o); };
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, r)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, lx)));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, fill)));
+    }
     glBindVertexArray(0);
 }
 
@@ -702,8 +710,13 @@ Renderer::~Renderer() {
         if (t) glDeleteTextures(1, &t);
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
     if (g.instanceBuffer) glDeleteBuffers(1, &g.instanceBuffer);
-    if (g.uiVbo) glDeleteBuffers(1, &g.uiVbo);
-    if (g.uiVao) glDeleteVertexArrays(1, &g.uiVao);
+    for (GLuint b : {g.uiVbo, g.sceneQuadVbo})
+        if (b) glDeleteBuffers(1, &b);
+    for (GLuint a : {g.uiVao, g.sceneQuadVao})
+        if (a) glDeleteVertexArrays(1, &a);
+    if (g.sceneFbo) glDeleteFramebuffers(1, &g.sceneFbo);
+    if (g.sceneColor) glDeleteTextures(1, &g.sceneColor);
+    if (g.sceneDepth) glDeleteRenderbuffers(1, &g.sceneDepth);
     if (g.depthProgram) glDeleteProgram(g.depthProgram);
     for (GLuint p : g.uiPrograms)
         if (p) glDeleteProgram(p);
@@ -855,9 +868,12 @@ bool Renderer::Prewarm(int quality, int step) {
     }
     RenderStats kept = stats_;
     int w = width_, h = height_;
+    // At the window's scale, so the scaled scene's framebuffer is not made for a 16-pixel one.
+    const float scale = std::exchange(renderScale_, 1.0f);
     warming_ = true;
     Render(f, 16, 16);
     warming_ = false;
+    renderScale_ = scale;
     stats_ = kept;
     width_ = w;
     height_ = h;
@@ -887,8 +903,9 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     // A frame of interface alone (the first screens) needs nothing of the mesh pass.
     if (!frame.meshes.empty() &&
         LinkMeshVariant(MeshVariantFor(SettingsFor(frame.quality), false))) {
+        const bool scaled = BeginScene(frame);
         Resources resources(*this);
-        ViewLists lists = BuildViewLists(frame, width_, height_, resources, {levelOfDetail_});
+        ViewLists lists = BuildViewLists(frame, scene_.x, scene_.y, resources, {levelOfDetail_});
         stats_.meshDraws = lists.meshDraws;
         stats_.culled = lists.culled;
         stats_.coarseDraws = lists.coarseDraws;
@@ -896,8 +913,82 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
         SceneUniforms(frame, lists);
         OpaquePass(lists);
         TransparentPass(lists);
+        if (scaled) ScaleSceneUp();
     }
     UiPass(frame, width_, height_);
+}
+
+bool Renderer::BeginScene(const RenderFrame& frame) {
+    Gpu& g = *gpu_;
+    scene_ = {width_, height_};
+    sceneTarget_ = 0;
+    stats_.sceneWidth = width_;
+    stats_.sceneHeight = height_;
+    if (renderScale_ >= 1.0f) return false;
+    const glm::ivec2 size(std::max(1, int(std::lround(float(width_) * renderScale_))),
+                          std::max(1, int(std::lround(float(height_) * renderScale_))));
+    if (size != g.sceneSize) {
+        if (!g.sceneFbo) {
+            glGenFramebuffers(1, &g.sceneFbo);
+            glGenTextures(1, &g.sceneColor);
+            glGenRenderbuffers(1, &g.sceneDepth);
+        }
+        glBindTexture(GL_TEXTURE_2D, g.sceneColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        // Scaled up with a filter: the scene's pixels blend into each other rather than show
+        // as blocks.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, g.sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.sceneColor,
+                               0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  g.sceneDepth);
+        g.sceneSize = size;
+        g.sceneOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!g.sceneOk) Log::Write("renderer: no framebuffer for a scaled scene; drawing it whole");
+    }
+    if (!g.sceneOk) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    scene_ = size;
+    sceneTarget_ = g.sceneFbo;
+    stats_.sceneWidth = size.x;
+    stats_.sceneHeight = size.y;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+void Renderer::ScaleSceneUp() {
+    Gpu& g = *gpu_;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    if (!UseUiProgram(UiProgram::Sprite, width_, height_)) return;
+    // The whole window, the texture's bottom row at the bottom (a framebuffer's rows run up).
+    const float w = float(width_), h = float(height_);
+    auto v = [](float x, float y, float u, float t) {
+        return UiVertex{x, y, u, t, 1, 1, 1, 1, 0, 0, {0, 1, 0, 0}};
+    };
+    const UiVertex quad[6] = {v(0, 0, 0, 1), v(w, 0, 1, 1), v(w, h, 1, 0),
+                              v(0, 0, 0, 1), v(w, h, 1, 0), v(0, h, 0, 0)};
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.sceneColor);
+    glBindVertexArray(g.sceneQuadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.sceneQuadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
 }
 
 void Renderer::BeginFrame(const RenderFrame& frame, int width, int height) {
@@ -924,7 +1015,8 @@ void Renderer::ShadowStep(ShadowView& shadow) {
         ShadowPass(shadow);
         stats_.shadowMapsDrawn = 1;
     }
-    glViewport(0, 0, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+    glViewport(0, 0, scene_.x, scene_.y);
 }
 
 void Renderer::SceneUniforms(const RenderFrame& frame, const ViewLists& lists) {

@@ -2,6 +2,7 @@
 // A forward renderer for OpenGL ES 3.0: one directional light with an optional shadow map,
 // linear distance fog, instanced primitive meshes and a batched interface pass on top.
 // Construct it with a current GL context (see Window) and call Render once a frame.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,8 @@ struct RenderStats {
     int shadowMapsDrawn = 0;
     // Draws of round primitives at their coarse detail (small on screen).
     int coarseDraws = 0;
+    // The pixels the 3D scene was drawn at (the window's times the render scale).
+    int sceneWidth = 0, sceneHeight = 0;
 };
 
 class Renderer {
@@ -97,6 +100,10 @@ class Renderer {
     // Round primitives small on screen are drawn with fewer triangles (Detail::Coarse). Off,
     // everything is drawn at full detail.
     void SetLevelOfDetail(bool on) { levelOfDetail_ = on; }
+    // The 3D scene is drawn at this share of the window's pixels (0.25 to 1) and scaled up with
+    // a filter; the interface is always drawn at the window's own.
+    void SetRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.25f, 1.0f); }
+    float RenderScale() const { return renderScale_; }
 
   private:
     struct Gpu;
@@ -107,6 +114,10 @@ class Renderer {
 
     // The passes of a frame, in order (Render).
     void BeginFrame(const RenderFrame& frame, int width, int height);
+    // Binds and clears what the scene is drawn into: the window, or at a render scale below 1
+    // a framebuffer of that share, which ScaleSceneUp then draws over the window.
+    bool BeginScene(const RenderFrame& frame);
+    void ScaleSceneUp();
     // Draws the shadow map unless the one kept shows the same; off when its program is missing.
     void ShadowStep(ShadowView& shadow);
     void ShadowPass(const ShadowView& shadow);
@@ -161,6 +172,10 @@ class Renderer {
     bool warming_ = false;
     bool cacheShadows_ = true;
     bool levelOfDetail_ = true;
+    float renderScale_ = 1.0f;
+    // Where this frame's scene is drawn, and its size.
+    unsigned sceneTarget_ = 0;
+    glm::ivec2 scene_{0};
     // What the shadow map holds.
     ShadowRecord shadowDrawn_;
 };

@@ -77,6 +77,30 @@ BENCHMARK(BM_RenderFrame)
     ->UseRealTime();
 
 // The backend's own share of start-up: shaders, primitive meshes and the sprite atlas.
+// The whole frame with the 3D scene at a share of the window (percent), scaled up.
+void BM_RenderFrameAtScale(benchmark::State& state) {
+    Gl* gl = SharedGl();
+    if (!gl) {
+        state.SkipWithError("no GL ES context");
+        return;
+    }
+    RenderFrame frame = ReferenceScene(int(state.range(0)));
+    gl->renderer->SetRenderScale(float(state.range(1)) / 100.0f);
+    gl->renderer->Render(frame, kWidth, kHeight);
+    glFinish();
+    for (auto _ : state) {
+        gl->renderer->Render(frame, kWidth, kHeight);
+        glFinish();
+    }
+    state.counters["scene_width"] = gl->renderer->Stats().sceneWidth;
+    gl->renderer->SetRenderScale(1.0f);
+}
+BENCHMARK(BM_RenderFrameAtScale)
+    ->ArgNames({"quality", "scale"})
+    ->ArgsProduct({{0, 3}, {100, 75, 50}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_RendererStartup(benchmark::State& state) {
     if (!SharedGl()) {
         state.SkipWithError("no GL ES context");

@@ -8,7 +8,8 @@
 //                                pressing play in the menu through the objective screen (PLAY
 //                                pressed after a second of it) to 5 s of play (start_longest_ms),
 //                                then 10 s more of play, whose frames give median_ms and p95_ms;
-//                                ui_pass_ms is the interface pass of the last frame alone.
+//                                ui_pass_ms is the interface pass of the last frame alone;
+//   BM_LevelPlayAtScale/Q/L/S    the same with the 3D scene at S percent of the window (0: auto).
 // Everything a first use makes (textures, shader variants, the shadow map) is only made once a
 // process, so one run measures one start: run each figure in its own process, as
 // bench/window_figures.sh does, e.g.
@@ -221,12 +222,13 @@ double InterfacePassMs(real::GameWindow* w) {
 // The frames of one level in play, the bot at the controls so that its enemies, companion and
 // triggers do what they do in a player's game. When the bot's level ends early the figures are
 // of the frames until then (frames counts them).
-void BM_LevelPlay(benchmark::State& state) {
+void PlayLevel(benchmark::State& state, int renderScale) {
     real::GameWindow* w = SharedWindow();
     if (!w) {
         state.SkipWithError("no GL");
         return;
     }
+    iron::QualitySettings::SetRenderScale(renderScale);
     const int level = int(state.range(1));
     std::vector<double> start, play;
     size_t pressedAt = 0;
@@ -267,8 +269,21 @@ void BM_LevelPlay(benchmark::State& state) {
     }
     state.counters["frames"] = double(play.size());
 }
+
+void BM_LevelPlay(benchmark::State& state) {
+    PlayLevel(state, 100);
+}
 BENCHMARK(BM_LevelPlay)
     ->ArgsProduct({{0, 3, 5}, benchmark::CreateDenseRange(0, 19, 1)})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The same at a render scale (percent, 0 for auto): BM_LevelPlayAtScale/QUALITY/LEVEL/SCALE.
+void BM_LevelPlayAtScale(benchmark::State& state) {
+    PlayLevel(state, int(state.range(2)));
+}
+BENCHMARK(BM_LevelPlayAtScale)
+    ->ArgsProduct({{0, 3}, {0, 8, 19}, {100, 75, 50, 0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
