@@ -14,9 +14,13 @@ struct Options {
     std::string adsMode;  // empty: auto with a window, scripted headless
     unsigned long long seed = 12345;
     bool showFps = false;
-    long frames = -1;         // headless without a console: frames to run (-1: until quit)
-    std::string autoplay;     // a level (0-based) or "all" for the bot to play; empty: no bot
-    bool standStill = false;  // the bot presses play and then leaves every control alone
+    long frames = -1;              // headless without a console: frames to run (-1: until quit)
+    std::string autoplay;          // a level (0-based) or "all" for the bot to play; empty: no bot
+    bool standStill = false;       // the bot presses play and then leaves every control alone
+    int benchmark = -1;            // a level (0-based) for the built-in benchmark; -1: none
+    int benchmarkQuality = -1;     // -1: the saved quality
+    int benchmarkScale = 100;      // the render scale asked for, in percent; 0: auto
+    double benchmarkSeconds = 20;  // of play after the start
 };
 
 // Parses the command line; on a problem or --help/--version prints and sets exitCode >= 0.

@@ -6,9 +6,11 @@
 #include <malloc.h>
 #endif
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "app/real/Benchmark.h"
 #include "app/real/ConsoleLines.h"
 #include "app/real/GameWindow.h"
 #include "backend/Text.h"
@@ -16,8 +18,47 @@
 #include "engine/automation/Console.h"
 #include "engine/store/Prefs.h"
 #include "engine/store/SaveFolder.h"
+#include "game/frontend/BenchmarkButton.h"
 
 namespace ironmane {
+
+namespace {
+
+// The command line's benchmark: the menu as a player reaches it, then the run, one JSON line.
+int RunBenchmark(real::GameWindow& window, const Options& o) {
+    auto& e = iron::Engine::Get();
+    for (int i = 0; i < 30 * 30 && !window.ShouldQuit(); ++i) {
+        iron::Scene* s = e.ActiveScene();
+        if (s && s->Name() == "Menus" && !e.SceneLoadPending()) break;
+        window.Frame();
+    }
+    // The menu's first frames (its preview, its textures) are not the level's.
+    for (int i = 0; i < 30 && !window.ShouldQuit(); ++i) window.Frame();
+    real::BenchmarkPlan plan;
+    plan.level = o.benchmark;
+    plan.quality = o.benchmarkQuality;
+    plan.scale = o.benchmarkScale;
+    plan.seconds = o.benchmarkSeconds;
+    real::BenchmarkRun run(window, plan);
+    while (!run.Done() && !window.ShouldQuit()) run.Frame();
+    int status = 1;
+    if (run.Done()) {
+        std::printf("%s\n", run.Figures().JsonLine().c_str());
+        status = run.Figures().frames > 0 ? 0 : 1;
+    } else {
+        std::fprintf(stderr, "ironmane: the window closed before the benchmark ended\n");
+    }
+    window.Hide();
+    iron::Prefs::Use(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+#if !defined(__SANITIZE_ADDRESS__)
+    std::_Exit(status);
+#endif
+    return status;
+}
+
+}  // namespace
 
 int RunWindowed(const Options& o) {
     std::ifstream script;
@@ -41,7 +82,7 @@ int RunWindowed(const Options& o) {
     // for the longer of the two instead of both. The window opens hidden and shows once the
     // game has started, so a game that cannot start never flashes one.
     config.hidden = true;
-    config.openUrls = o.script.empty() && !o.console;
+    config.openUrls = o.script.empty() && !o.console && o.benchmark < 0;
     // The save folder also keeps the linked shader programs, which a later start loads instead
     // of compiling. Found here, before the window opens; the game then starts on the same one.
     Options started = o;
@@ -83,21 +124,41 @@ int RunWindowed(const Options& o) {
         };
     }
 
+    if (o.benchmark >= 0) return RunBenchmark(window, o);
+
     real::ConsoleLines lines;
     bool driven = !o.script.empty() || o.console;
     if (!o.script.empty())
         lines.TakeAll(script);
     else if (o.console)
         lines.StartReading(0);
+    // The settings panel's benchmark: the busiest level at the player's quality, then back to
+    // the panel with its figures. Its frames take the place of the loop's own while it runs.
+    std::optional<real::BenchmarkRun> run;
+    BenchmarkButton::startRun = [&run, &window] {
+        if (run) return false;
+        real::BenchmarkPlan plan;
+        plan.backToMenu = true;
+        run.emplace(window, plan);
+        return true;
+    };
+    auto frame = [&run, &window](bool forced) {
+        if (!run) {
+            window.Frame(forced);
+            return;
+        }
+        run->Frame();
+        if (run->Done()) run.reset();
+    };
     iron::Console console;
     // step, wait, until and load run real frames of this loop.
-    console.runFrame = [&window] { window.Frame(true); };
+    console.runFrame = [&frame] { frame(true); };
 
     bool failed = false;
     long frames = 0;
     bool checking = true;  // what the first scene did not need, one piece a frame
     while (!window.ShouldQuit()) {
-        window.Frame();
+        frame(false);
         ++frames;
         if (!driven && o.frames >= 0 && frames >= o.frames) break;
         if (checking) checking = CheckMoreContent();
@@ -115,6 +176,7 @@ int RunWindowed(const Options& o) {
         if (console.QuitRequested() || lines.Finished()) break;
     }
     lines.Stop();
+    BenchmarkButton::startRun = nullptr;
     // What must reach the disk and the speakers is closed first: the saved progress and the
     // sound. The rest (the window, the scene, the caches) is the system's to free as the
     // process ends, with no pass over it; a sanitised build still returns, so its leak check

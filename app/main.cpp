@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,11 @@ const char* kHelp =
     "                      player's controls; one JSON line per level, exit 0 only when\n"
     "                      every level completed\n"
     "  --stand-still       the bot presses play and then touches nothing\n"
+    "  --benchmark LEVEL   open the window, let the bot play LEVEL (0-based) unpaced and print\n"
+    "                      one JSON line of its frame times and peak memory\n"
+    "  --quality Q         with --benchmark: the graphics quality, 0 to 5 (default: the saved)\n"
+    "  --scale S           with --benchmark: the render scale, 100, 75, 50 or auto\n"
+    "  --seconds N         with --benchmark: seconds of play after the start (default 20)\n"
     "  --help, --version\n";
 }
 
@@ -66,6 +72,38 @@ Options ParseOptions(int argc, char** argv, int& exitCode) {
             o.standStill = true;
         } else if (a == "--autoplay") {
             if (auto v = value(i, "--autoplay")) o.autoplay = v;
+        } else if (a == "--benchmark" || a == "--quality" || a == "--seconds") {
+            if (auto v = value(i, a.c_str())) {
+                char* end = nullptr;
+                double n = std::strtod(v, &end);
+                bool whole = end && !*end && std::isfinite(n) && n == std::floor(n);
+                if (a == "--benchmark" && whole && n >= 0 && n < 20) {
+                    o.benchmark = int(n);
+                } else if (a == "--quality" && whole && n >= 0 && n <= 5) {
+                    o.benchmarkQuality = int(n);
+                } else if (a == "--seconds" && end && !*end && n >= 1 && n <= 3600) {
+                    o.benchmarkSeconds = n;
+                } else {
+                    std::fprintf(stderr, "ironmane: %s takes %s\n", a.c_str(),
+                                 a == "--benchmark" ? "a level from 0 to 19"
+                                 : a == "--quality" ? "a quality from 0 to 5"
+                                                    : "seconds from 1 to 3600");
+                    exitCode = 2;
+                }
+            }
+        } else if (a == "--scale") {
+            if (auto v = value(i, "--scale")) {
+                std::string s = v;
+                if (!s.empty() && s.back() == '%') s.pop_back();
+                if (s == "100" || s == "75" || s == "50") {
+                    o.benchmarkScale = std::stoi(s);
+                } else if (s == "auto") {
+                    o.benchmarkScale = 0;
+                } else {
+                    std::fprintf(stderr, "ironmane: --scale takes 100, 75, 50 or auto\n");
+                    exitCode = 2;
+                }
+            }
         } else if (a == "--script") {
             if (auto v = value(i, "--script")) o.script = v;
         } else if (a == "--save-dir") {
@@ -112,6 +150,17 @@ int main(int argc, char** argv) {
 #if defined(__EMSCRIPTEN__)
     return ironmane::RunWeb(o);
 #else
+    if (o.benchmark < 0 &&
+        (o.benchmarkQuality >= 0 || o.benchmarkScale != 100 || o.benchmarkSeconds != 20)) {
+        std::fprintf(stderr, "ironmane: --quality, --scale and --seconds go with --benchmark\n");
+        return 2;
+    }
+    if (o.benchmark >= 0 && (o.headless || !o.autoplay.empty() || !o.script.empty())) {
+        std::fprintf(stderr,
+                     "ironmane: --benchmark runs in the window, without --headless, "
+                     "--autoplay or --script\n");
+        return 2;
+    }
     if (!o.autoplay.empty()) {
         if (!o.headless) {
             std::fprintf(stderr, "ironmane: --autoplay runs with --headless\n");

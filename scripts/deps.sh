@@ -12,6 +12,9 @@ IRONMANE_PACKAGES=(
   # packages its libraries are built from, and the browser.
   emscripten dpkg-dev tcl nodejs chromium
 )
+# Packages named on the command line too: the benchmarks that need more (bench/peer_figures.sh)
+# install theirs through this script, and the game's build never needs them.
+IRONMANE_PACKAGES+=("$@")
 
 missing=()
 for p in "${IRONMANE_PACKAGES[@]}"; do

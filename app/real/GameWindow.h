@@ -107,6 +107,14 @@ class GameWindow {
     double NextStep() const { return nextStep_; }
     // The rate frames are held to; 0 when unpaced.
     double PacedFps() const { return pacer_.TargetFps(); }
+    // Paced or not, and the fixed step (0: the measured time) from the next frame on: the
+    // benchmark runs unpaced at a fixed step and then gives the player's pacing back.
+    void SetPacing(bool pace, double fixedStep) {
+        config_.pace = pace;
+        config_.fixedStep = fixedStep;
+    }
+    bool Paced() const { return config_.pace; }
+    double FixedStep() const { return config_.fixedStep; }
 
     // A scene load was asked for: its textures are painted and uploaded over the loading
     // frames, and the next frame warms the driver's code for this quality's drawing.

@@ -53,6 +53,9 @@ void BM_RenderFrame(benchmark::State& state) {
     if (!(state.range(1) & 2)) frame.ui.clear();
     gl->renderer->Render(frame, kWidth, kHeight);  // textures and glyphs made once, as in play
     glFinish();
+    // The picture, to set beside another engine's of the same scene (bench/peer_figures.sh -p).
+    if (const char* shot = std::getenv("BENCH_RENDER_SCREENSHOT"); shot && *shot)
+        gl->renderer->Screenshot(shot);
     for (auto _ : state) {
         gl->renderer->Render(frame, kWidth, kHeight);
         glFinish();
@@ -68,11 +71,32 @@ void BM_RenderFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"quality", "parts"})
     ->Args({0, 3})
+    ->Args({2, 3})
+    ->Args({2, 1})
     ->Args({3, 3})
     ->Args({5, 3})
     ->Args({0, 1})
     ->Args({3, 1})
     ->Args({3, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same frame with every round primitive at full detail, as an engine without levels of
+// detail draws it: bench/peer_figures.sh sets it beside a lean engine's frame of the same scene.
+void BM_RenderFrameFullDetail(benchmark::State& state) {
+    Gl* gl = SharedGl();
+    if (!gl) {
+        state.SkipWithError("no GL ES context");
+        return;
+    }
+    gl->renderer->SetLevelOfDetail(false);
+    BM_RenderFrame(state);
+    gl->renderer->SetLevelOfDetail(true);
+}
+BENCHMARK(BM_RenderFrameFullDetail)
+    ->ArgNames({"quality", "parts"})
+    ->Args({2, 3})
+    ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

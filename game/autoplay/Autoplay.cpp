@@ -4,14 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <typeindex>
 
-#include "engine/Address.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
-#include "engine/Registry.h"
 #include "engine/UI.h"
 #include "game/levelflow/GameStateManager.h"
 #include "game/levels/CurrentGoal.h"
@@ -22,32 +19,12 @@
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/combat/Bow.h"
+#include "kits/cutscene/CutScene.h"
 #include "kits/horse/HorseMount.h"
 
 namespace {
 
 constexpr double kStep = 1.0 / 30.0;
-
-// A field of a component read through the class registry, so the bot needs no header of the
-// subsystem that owns it (the HUD, the climbing and swimming actions).
-iron::json FieldOf(iron::Component* c, const std::string& field) {
-    if (!c) return nullptr;
-    const iron::ClassInfo* ci = iron::Registry::Get().FindByType(std::type_index(typeid(*c)));
-    const iron::FieldInfo* f = ci ? iron::Registry::Get().FindField(ci, field) : nullptr;
-    if (!f) return nullptr;
-    try {
-        return iron::ReadField(c, ci, f);
-    } catch (const iron::FieldError&) {
-        return nullptr;
-    }
-}
-
-// The class's component in the loaded scenes: the first active one, else the first at all.
-iron::Component* FindClass(const std::string& className) {
-    auto& engine = iron::Engine::Get();
-    if (iron::Component* c = engine.FindComponentByClass(className, true)) return c;
-    return engine.FindComponentByClass(className, false);
-}
 
 bool Shown(const iron::Object* o) {
     return o && o->ActiveInHierarchy();
@@ -183,15 +160,9 @@ void AutoplayBot::Release() {
     iron::Input::SetAxis("Aim", 0);
 }
 
-iron::Object* AutoplayBot::Hud(const char* field) {
-    iron::Component* ui = FindClass("PlayerUIManager");
-    if (!ui) return nullptr;
-    std::string f = field, error;
-    if (f.find('[') != std::string::npos)
-        return iron::ResolveAddress("@PlayerUIManager." + f, &error);
-    iron::json v = FieldOf(ui, f);
-    if (!v.is_string()) return nullptr;
-    return iron::ResolveAddress(v.get<std::string>(), &error);
+iron::Object* AutoplayBot::Hud(HudControl control) {
+    PlayerUIManager* ui = PlayerUIManager::instance.get();
+    return ui ? (ui->*control).get() : nullptr;
 }
 
 bool AutoplayBot::PressObject(iron::Object* o) {
@@ -200,14 +171,14 @@ bool AutoplayBot::PressObject(iron::Object* o) {
     return b->Click();
 }
 
-bool AutoplayBot::Press(const char* hudField, double minGap) {
-    for (auto& [name, at] : pressed_)
-        if (name == hudField && now_ - at < minGap) return false;
-    if (!PressObject(Hud(hudField))) return false;
+bool AutoplayBot::Press(HudControl control, double minGap) {
+    for (auto& [pressed, at] : pressed_)
+        if (pressed == control && now_ - at < minGap) return false;
+    if (!PressObject(Hud(control))) return false;
     auto it = std::find_if(pressed_.begin(), pressed_.end(),
-                           [&](const auto& e) { return e.first == hudField; });
+                           [&](const auto& e) { return e.first == control; });
     if (it == pressed_.end())
-        pressed_.push_back({hudField, now_});
+        pressed_.push_back({control, now_});
     else
         it->second = now_;
     return true;
@@ -251,7 +222,7 @@ void AutoplayBot::Trace() {
     if (!player) return;
     glm::vec3 p = BodyOf(player)->Position();
     auto* h = player->GetComponent<Health>();
-    std::string kind;
+    CurrentGoal::Kind kind = CurrentGoal::Kind::None;
     iron::Object* goal = CurrentGoal::Target(&kind);
     int alive = 0;
     Health* nearest = nullptr;
@@ -274,7 +245,7 @@ void AutoplayBot::Trace() {
         stderr,
         "autoplay %5.1fs at (%.1f, %.1f, %.1f) hp %.0f goal %s %s path %zu/%zu%s enemies %d%s "
         "arrows %d stick (%.2f, %.2f)\n",
-        seconds_, p.x, p.y, p.z, h ? h->currentHealth : 0.0f, kind.empty() ? "-" : kind.c_str(),
+        seconds_, p.x, p.y, p.z, h ? h->currentHealth : 0.0f, CurrentGoal::KindName(kind),
         goal ? goal->Path().c_str() : "", pathAt_, path_.size(), unreachable_ ? " unreachable" : "",
         alive, foe, shooter ? shooter->arrows : -1, iron::Input::GetAxis("Horizontal"),
         iron::Input::GetAxis("Vertical"));
@@ -315,9 +286,9 @@ void AutoplayBot::BeforePlay() {
         return;
     }
     // A skippable cut-scene: its skip control, once it shows.
-    std::string error;
-    if (iron::Object* skip = iron::ResolveAddress("Canvas/ObjectiveScreen/SkipIntro", &error))
-        PressObject(skip);
+    // (A copy: a skip ends the cut-scene, which leaves the list.)
+    std::vector<CutScene*> playing = CutScene::Playing();
+    for (CutScene* cut : playing) PressObject(cut->skipControl.get());
     if (beforePlay_ > 60.0) {
         trouble_ = "the objective screen offered no way into the level";
         outcome_ = Outcome::Timeout;
@@ -358,7 +329,7 @@ void AutoplayBot::Go(iron::Object* self, glm::vec3 target, float arrive) {
     // Stuck: hardly moved for a second and a half while trying to. Jump, sidestep, plan again.
     if (now_ - lastMoveCheck_ > 1.5) {
         if (FlatDist(pos, lastPos_) < 0.4f && now_ > wiggleUntil_ + 1.0) {
-            Press("jumpButton", 1.0);
+            Press(&PlayerUIManager::jumpButton, 1.0);
             wiggleUntil_ = now_ + 0.8;
             wiggleSign_ = (rng_() & 1u) ? 1.0f : -1.0f;
             replanAt_ = now_;
@@ -409,7 +380,7 @@ void AutoplayBot::Fight(iron::Object* self, iron::Object* enemy, bool bow) {
         }
         // Face the enemy with a light touch on the stick, then strike.
         Steer(at - pos, 0.15f);
-        Press("combatButton", 0.25);
+        Press(&PlayerUIManager::combatButton, 0.25);
         return;
     }
     // The bow on foot looses along the way the player faces. Loose only when that arrow would
@@ -432,7 +403,8 @@ void AutoplayBot::Fight(iron::Object* self, iron::Object* enemy, bool bow) {
         return;
     }
     Steer(toward, 0.05f);
-    if (foe(FollowArrow(player, from, fwd, speed, gravity).character)) Press("combatButton", 0.25);
+    if (foe(FollowArrow(player, from, fwd, speed, gravity).character))
+        Press(&PlayerUIManager::combatButton, 0.25);
 }
 
 void AutoplayBot::Aim(iron::Object* player) {
@@ -522,7 +494,7 @@ void AutoplayBot::Aim(iron::Object* player) {
     if (trace_ && frames_ % 30 == 0)
         std::fprintf(stderr, "autoplay aim at %s%s: yaw off %.1f, pitch off %.1f\n",
                      best->GetObject()->Path().c_str(), bestClear ? "" : " (behind cover)", dy, dp);
-    if (onTarget && bestClear && !blocked(best, now)) Press("combatButton", 0.4);
+    if (onTarget && bestClear && !blocked(best, now)) Press(&PlayerUIManager::combatButton, 0.4);
 }
 
 void AutoplayBot::Watch() {
@@ -565,7 +537,7 @@ void AutoplayBot::Play() {
     }
     // The bow stand hides the stick: the view is all there is to steer. (In the water the
     // swimming panel's own stick stands in for it.)
-    iron::Object* stick = Hud("joystickButton");
+    iron::Object* stick = Hud(&PlayerUIManager::joystickButton);
     auto* swim = player->GetComponent<SwimAction>();
     bool swimming = swim && swim->isSwimming;
     if (stick && !Shown(stick) && !mounted && !swimming) {
@@ -576,7 +548,7 @@ void AutoplayBot::Play() {
     iron::Input::SetAxis("Mouse Y", 0);
     iron::Input::SetAxis("Aim", 0);
 
-    std::string kind;
+    CurrentGoal::Kind kind = CurrentGoal::Kind::None;
     iron::Object* goal = CurrentGoal::Target(&kind);
     if (!goal) goal = CurrentGoal::Find(pos, &kind);
     if (swimming && goal) {
@@ -601,16 +573,16 @@ void AutoplayBot::Play() {
             nearest = h->GetObject();
         }
     }
-    iron::Component* ui = FindClass("PlayerUIManager");
-    iron::json weapon = FieldOf(ui, "currentlyEquipedWeapon");
-    bool bow = weapon.is_number_integer() && weapon.get<int>() == 5;
+    PlayerUIManager* ui = PlayerUIManager::instance.get();
+    bool bow = ui && ui->currentlyEquipedWeapon == PlayerUIManager::CurrentlyEquipedWeapon::Bow;
 
     // What this level's HUD offers on foot: a strike button (its own flag, also while the riding
     // panel hides it).
-    iron::Object* strike = Hud("combatButton");
+    iron::Object* strike = Hud(&PlayerUIManager::combatButton);
     bool strikesOnFoot = strike && strike->ActiveSelf();
     bool canStrike = !mounted && Shown(strike);
-    bool rideGoal = kind == "Waypoint" || kind == "FinishPoint";
+    using Goal = CurrentGoal::Kind;
+    bool rideGoal = kind == Goal::Waypoint || kind == Goal::FinishPoint;
 
     // Horse levels: in the saddle, unless raiders close by are to be fought on foot.
     bool horseLevel = gsm->levelType == LevelType::WarriorWithHorse;
@@ -624,7 +596,8 @@ void AutoplayBot::Play() {
                 horse = m;
         if (horse && FlatDist(horse->GetObject()->Position(), pos) < 40.0f) {
             float reach = std::max(1.0f, horse->mountDistance * 0.8f);
-            if (FlatDist(horse->GetObject()->Position(), pos) <= reach) Press("mountButton", 0.8);
+            if (FlatDist(horse->GetObject()->Position(), pos) <= reach)
+                Press(&PlayerUIManager::mountButton, 0.8);
             Go(body, horse->GetObject()->Position(), reach * 0.7f);
             return;
         }
@@ -632,20 +605,21 @@ void AutoplayBot::Play() {
     // Raiders are fought on foot where the level gives a strike: get down when one is close.
     if (mounted && fightHere && nearestD < 8.0f) {
         // The riding panel carries its own dismount control.
-        iron::Object* panel = Hud("horseControl");
+        iron::Object* panel = Hud(&PlayerUIManager::horseControl);
         iron::Object* down = panel ? panel->FindChild("DismountButton") : nullptr;
         if (down && PressObject(down)) return;
-        Press("disMountButton", 1.0);
+        Press(&PlayerUIManager::disMountButton, 1.0);
     }
     // A task is taken with the ground around it clear: raiders close by are fought first.
-    bool clearFirst = !bow && (kind == "LevelTask" || kind == "LevelSecondTask");
+    bool clearFirst = !bow && (kind == Goal::LevelTask || kind == Goal::LevelSecondTask);
     if (canStrike && nearest &&
         (nearestD < (bow ? 14.0f : 7.0f) || !goal || (clearFirst && nearestD < 25.0f))) {
         // Up on a ledge: the way there is the ladder, climbed with the action button.
         if (nearest->Position().y - pos.y > 2.0f && !bow) {
             if (iron::Object* ladder = NearestOf<LadderAction>(pos)) {
                 Go(body, ladder->Position(), 0.4f);
-                if (FlatDist(ladder->Position(), pos) < 1.2f) Press("actionButton", 1.0);
+                if (FlatDist(ladder->Position(), pos) < 1.2f)
+                    Press(&PlayerUIManager::actionButton, 1.0);
                 return;
             }
         }
@@ -688,7 +662,8 @@ void AutoplayBot::Play() {
             }
         }
         if (lever_) {
-            if (Shown(Hud("actionButton")) && Press("actionButton", 1.0)) {
+            if (Shown(Hud(&PlayerUIManager::actionButton)) &&
+                Press(&PlayerUIManager::actionButton, 1.0)) {
                 lever_ = nullptr;
                 leverCooldown_ = now_ + 3.0;
                 replanAt_ = now_ + 2.5;  // the bar needs a moment to lift

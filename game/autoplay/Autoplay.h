@@ -7,6 +7,7 @@
 
 #include "engine/Ref.h"
 #include "game/autoplay/NavGrid.h"
+#include "game/gameplay/hud/PlayerUIManager.h"
 
 namespace iron {
 class Object;
@@ -50,9 +51,11 @@ class AutoplayBot {
     void Fight(iron::Object* self, iron::Object* enemy, bool bow);
     void Go(iron::Object* self, glm::vec3 target, float arrive);
     void Steer(glm::vec3 dir, float speed);
-    bool Press(const char* hudField, double minGap = 0.3);
+    // One of the HUD's controls, as PlayerUIManager holds it.
+    using HudControl = iron::Ref<iron::Object> PlayerUIManager::*;
+    bool Press(HudControl control, double minGap = 0.3);
     bool PressObject(iron::Object* o);
-    iron::Object* Hud(const char* field);
+    static iron::Object* Hud(HudControl control);
     void Release();
     void CheckLayout();
     void Trace();
@@ -87,7 +90,7 @@ class AutoplayBot {
     double lastMoveCheck_ = 0;
     double wiggleUntil_ = -1;
     float wiggleSign_ = 1;
-    std::vector<std::pair<std::string, double>> pressed_;
+    std::vector<std::pair<HudControl, double>> pressed_;
     // The opponents as last seen: where and how fast.
     struct Seen {
         iron::Ref<iron::Object> who;

@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Physics.h"
+#include "game/gameplay/triggers/DontTouchThisObject.h"
 #include "kits/character/Health.h"
 #include "kits/horse/HorseMount.h"
 
@@ -25,7 +26,7 @@ bool NavGrid::IsObstacle(const iron::Collider& c) {
     const iron::Object* o = c.GetObject();
     if (!o || !o->ActiveInHierarchy() || !c.Enabled()) return false;
     // The one volume that loses the level when touched is an obstacle like a wall.
-    if (c.isTrigger) return o->GetComponentByClass("DontTouchThisObject") != nullptr;
+    if (c.isTrigger) return o->GetComponent<DontTouchThisObject>() != nullptr;
     return !CarriedByMover(o);
 }
 

@@ -202,15 +202,14 @@ void CharacterSelection::BuyCharacter() {
 }
 
 void CharacterSelection::YesCharacterSelectionReward() {
-    PlayerPrefsManager::SetCash(100);
     SetActive(needCashDialoge, false);
-    if (infoDialoge) infoDialoge->ShowInformation("You received 100 coins");
+    menu::PayFreeCoins(infoDialoge);
     RefreshTopBar();
 }
 
 void CharacterSelection::NoCharacterSelectionReward() {
     SetActive(needCashDialoge, false);
-    if (infoDialoge) infoDialoge->ShowInformation("No video found! Try again later.");
+    menu::TellNoVideo(infoDialoge);
 }
 
 void CharacterSelection::GoToPreviousScreen() {
@@ -225,15 +224,9 @@ void CharacterSelection::HideGesture() {
 
 void CharacterSelection::GetFreeCoins() {
     menu::PlayClick(buttonAudioSource);
+    // No purpose of its own: the video pays as the purpose last set says.
     AdService* ads = AdService::Current();
-    if (ads && ads->IsFacebookRewardedVideoAvailable()) {
-        // No purpose of its own: the video pays as the purpose last set says.
-        ads->ShowFacebookRewardedVideo();
-    } else if (ads && ads->IsVideoNetworkInterstitialAvailable()) {
-        // The video network's default placement is not a rewarded one; nothing to offer.
-    } else {
-        NoCharacterSelectionReward();
-    }
+    if (!ads || !ads->ShowRewarded(RewardedVideoType::None)) NoCharacterSelectionReward();
 }
 
 static void RegisterCharacterSelection() {

@@ -194,25 +194,16 @@ void LevelSelect::CharacterSelection() {
 void LevelSelect::GetFreeCoins() {
     menu::PlayClick(buttonAudioSource);
     AdService* ads = AdService::Current();
-    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
-        ads->rewardedVideoType(RewardedVideoType::ForCashLevelSelect);
-        ads->ShowVideoNetworkRewardedVideo();
-    } else if (ads && ads->IsAdmobRewardedAdAvailable()) {
-        ads->ShowAdmobRewardedAd();
-        ads->rewardedVideoType(RewardedVideoType::ForCashLevelSelect);
-    } else {
-        NoLevelSelectReward();
-    }
+    if (!ads || !ads->ShowRewarded(RewardedVideoType::ForCashLevelSelect)) NoLevelSelectReward();
 }
 
 void LevelSelect::YesLevelSelectReward() {
-    PlayerPrefsManager::SetCash(100);
-    if (infoDialoge) infoDialoge->ShowInformation("You received 100 coins");
+    menu::PayFreeCoins(infoDialoge);
     RefreshTopBar();
 }
 
 void LevelSelect::NoLevelSelectReward() {
-    if (infoDialoge) infoDialoge->ShowInformation("No video found! Try again later.");
+    menu::TellNoVideo(infoDialoge);
 }
 
 void LevelSelect::ShowAdsOnBackButton() {
@@ -220,7 +211,7 @@ void LevelSelect::ShowAdsOnBackButton() {
 }
 
 void LevelSelect::AdsOnBackButton() {
-    if (AdService* ads = AdService::Current()) ads->ShowAdmobInterstitialAd();
+    if (AdService* ads = AdService::Current()) ads->ShowBackButtonInterstitial();
 }
 
 static void RegisterLevelSelect() {

@@ -51,22 +51,16 @@ void MainMenu::CharacterSelection() {
 void MainMenu::GetFreeCoins() {
     menu::PlayClick(buttonAudioSource);
     AdService* ads = AdService::Current();
-    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
-        ads->rewardedVideoType(RewardedVideoType::ForCashMainMenu);
-        ads->ShowVideoNetworkRewardedVideo();
-    } else {
-        NoMainMenuReward();
-    }
+    if (!ads || !ads->ShowRewarded(RewardedVideoType::ForCashMainMenu)) NoMainMenuReward();
 }
 
 void MainMenu::YesMainMenuReward() {
-    PlayerPrefsManager::SetCash(100);
-    if (infoDialoge) infoDialoge->ShowInformation("You received 100 coins");
+    menu::PayFreeCoins(infoDialoge);
     RefreshTopBar();
 }
 
 void MainMenu::NoMainMenuReward() {
-    if (infoDialoge) infoDialoge->ShowInformation("No video found! Try again later.");
+    menu::TellNoVideo(infoDialoge);
 }
 
 void MainMenu::RateUs() {

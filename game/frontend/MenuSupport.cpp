@@ -2,12 +2,23 @@
 
 #include "engine/Object.h"
 #include "engine/UI.h"
+#include "game/progress/PlayerPrefsManager.h"
+#include "game/widgets/InfoDialoge.h"
 
 namespace menu {
 
 void PlayClick(const iron::Ref<iron::AudioSource>& source) {
     if (!source || !source->IsActiveAndEnabled()) return;
     source->PlayOneShot(source->clip.empty() ? "click" : source->clip);
+}
+
+void PayFreeCoins(const iron::Ref<InfoDialoge>& dialog) {
+    PlayerPrefsManager::SetCash(100);
+    if (dialog) dialog->ShowInformation("You received 100 coins");
+}
+
+void TellNoVideo(const iron::Ref<InfoDialoge>& dialog) {
+    if (dialog) dialog->ShowInformation("No video found! Try again later.");
 }
 
 std::string ShortenForLabel(const std::string& text, int maxCodePoints) {

@@ -476,15 +476,8 @@ void GameStateManager::TimeFailed() {
 
 void GameStateManager::DoubleRewardVideo() {
     AdService* ads = AdService::Current();
-    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
-        ads->rewardedVideoType(RewardedVideoType::ForCashDoubleReward);
-        ads->ShowVideoNetworkRewardedVideo();
-    } else if (ads && ads->IsAdmobRewardedAdAvailable()) {
-        ads->ShowAdmobRewardedAd();
-        ads->rewardedVideoType(RewardedVideoType::ForCashDoubleReward);
-    } else if (infoDialoge) {
-        infoDialoge->ShowInformation("Video Failed to load", doubleReward);
-    }
+    if (ads && ads->ShowRewarded(RewardedVideoType::ForCashDoubleReward)) return;
+    if (infoDialoge) infoDialoge->ShowInformation("Video Failed to load", doubleReward);
 }
 
 bool GameStateManager::OutcomeStillShown(const iron::Ref<iron::Object>& screen,
@@ -508,15 +501,8 @@ void GameStateManager::DoubleTheReward() {
 
 void GameStateManager::SkipLevelWatchVideo() {
     AdService* ads = AdService::Current();
-    if (ads && ads->IsVideoNetworkRewardedAvailable()) {
-        ads->ShowVideoNetworkRewardedVideo();
-    } else if (ads && ads->IsAdmobRewardedAdAvailable()) {
-        ads->ShowAdmobRewardedAd();
-    } else {
-        if (infoDialoge) infoDialoge->ShowInformation("Rewarded video can not loaded", skipLevel);
-        return;
-    }
-    ads->rewardedVideoType(RewardedVideoType::FOrSkipLevel);
+    if (ads && ads->ShowRewarded(RewardedVideoType::FOrSkipLevel)) return;
+    if (infoDialoge) infoDialoge->ShowInformation("Rewarded video can not loaded", skipLevel);
 }
 
 void GameStateManager::SkipTheLevel() {
@@ -576,39 +562,7 @@ void GameStateManager::RetryButton() {
 }
 
 void GameStateManager::DisplayAds() {
-    AdService* ads = AdService::Current();
-    if (!ads) return;
-    auto videoNetworkInterstitial = [ads] {
-        ads->rewardedVideoType(RewardedVideoType::None);
-        ads->ShowVideoNetworkInterstitial();
-    };
-    switch (adsCounter) {
-        case 0:
-            adsCounter = 1;
-            if (ads->IsVideoNetworkInterstitialAvailable())
-                videoNetworkInterstitial();
-            else if (ads->IsFacebookInterstitialAvailable())
-                ads->ShowFacebookInterstitial();
-            break;
-        case 1:
-            adsCounter = 2;
-            if (ads->IsFacebookInterstitialAvailable())
-                ads->ShowFacebookInterstitial();
-            else if (ads->IsAdmobInterstitialAdAvailable())
-                ads->ShowAdmobInterstitialAd();
-            break;
-        case 2:
-            adsCounter = 0;
-            if (ads->IsAdmobInterstitialAdAvailable())
-                ads->ShowAdmobInterstitialAd();
-            else if (ads->IsVideoNetworkInterstitialAvailable())
-                videoNetworkInterstitial();
-            else
-                ads->ShowApplovinInterstitial();
-            break;
-        default:
-            break;
-    }
+    if (AdService* ads = AdService::Current()) ads->ShowInterstitial();
 }
 
 // --- registration -----------------------------------------------------------------------------

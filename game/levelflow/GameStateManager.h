@@ -10,6 +10,7 @@
 #include "engine/UI.h"
 #include "game/levelflow/GameData.h"
 #include "game/levelflow/LevelType.h"
+#include "game/services/AdService.h"
 #include "game/widgets/InfoDialoge.h"
 #include "game/widgets/SenstivitySettings.h"
 #include "kits/minimap/MiniMap.h"
@@ -43,8 +44,9 @@ class GameStateManager : public iron::Component {
     static constexpr float kFrozenTimeScale = 1e-7f;
     // Counts completed levels for the rate panel; 1 when the app starts.
     static inline int32_t rateScreenCounter = 1;
-    // The interstitial rotation's step (0, 1, 2) when the player leaves a level.
-    static inline int32_t adsCounter = 0;
+    // The interstitial rotation's step (0, 1, 2) when the player leaves a level: the ads' own,
+    // named here as the console and the saved scenarios know it.
+    static inline int32_t& adsCounter = AdService::interstitialStep;
     static inline int32_t adsCounterPause = 0;
     static inline bool isGameRunning = false;
 

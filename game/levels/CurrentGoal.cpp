@@ -6,15 +6,38 @@
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/Registrar.h"
+#include "game/gameplay/triggers/DoorOpen.h"
+#include "game/gameplay/triggers/FinishPoint.h"
+#include "game/gameplay/triggers/LevelFlag.h"
+#include "game/gameplay/triggers/LevelTask.h"
+#include "game/gameplay/triggers/Waypoint.h"
 #include "game/levelflow/GameStateManager.h"
 
 namespace {
 
-// In the order the mission asks for them: a stage that is open wins over a later one.
-const char* const kGoalClasses[] = {"Waypoint",  "LevelSecondTask", "LevelTask",
-                                    "LevelFlag", "DoorOpen",        "FinishPoint"};
+using Kind = CurrentGoal::Kind;
 
-void Collect(iron::Object* o, std::vector<std::pair<int, iron::Object*>>& out) {
+template <class Trigger>
+bool IsA(const iron::Component* c) {
+    return dynamic_cast<const Trigger*>(c) != nullptr;
+}
+
+struct GoalTrigger {
+    Kind kind;
+    bool (*is)(const iron::Component*);
+    const char* name;
+};
+// In the order of Kind.
+const GoalTrigger kGoalTriggers[] = {
+    {Kind::Waypoint, &IsA<Waypoint>, "Waypoint"},
+    {Kind::LevelSecondTask, &IsA<LevelSecondTask>, "LevelSecondTask"},
+    {Kind::LevelTask, &IsA<LevelTask>, "LevelTask"},
+    {Kind::LevelFlag, &IsA<LevelFlag>, "LevelFlag"},
+    {Kind::DoorOpen, &IsA<DoorOpen>, "DoorOpen"},
+    {Kind::FinishPoint, &IsA<FinishPoint>, "FinishPoint"},
+};
+
+void Collect(iron::Object* o, std::vector<std::pair<Kind, iron::Object*>>& out) {
     if (!o->ActiveInHierarchy()) return;
     // A goal is a place to step into: a task component without a volume of its own (one that
     // only lends its operations to a lever) is none.
@@ -26,41 +49,46 @@ void Collect(iron::Object* o, std::vector<std::pair<int, iron::Object*>>& out) {
     for (const auto& c : o->Components()) {
         if (!volume) break;
         if (!c->Enabled()) continue;
-        const std::string& name = c->ClassName();
-        for (int k = 0; k < static_cast<int>(std::size(kGoalClasses)); ++k)
-            if (name == kGoalClasses[k]) out.push_back({k, o});
+        for (const GoalTrigger& g : kGoalTriggers)
+            if (g.is(c.get())) out.push_back({g.kind, o});
     }
     for (const auto& ch : o->Children()) Collect(ch.get(), out);
 }
 
 }  // namespace
 
-iron::Object* CurrentGoal::Find(const glm::vec3& from, std::string* kind) {
-    std::vector<std::pair<int, iron::Object*>> found;
+const char* CurrentGoal::KindName(Kind kind) {
+    for (const GoalTrigger& g : kGoalTriggers)
+        if (g.kind == kind) return g.name;
+    return "-";
+}
+
+iron::Object* CurrentGoal::Find(const glm::vec3& from, Kind* kind) {
+    std::vector<std::pair<Kind, iron::Object*>> found;
     if (iron::Scene* s = iron::Engine::Get().ActiveScene())
         for (const auto& root : s->Roots()) Collect(root.get(), found);
     iron::Object* best = nullptr;
-    int bestRank = 1 << 20;
+    Kind bestKind = Kind::None;
     float bestDist = 1e30f;
-    for (auto [rank, o] : found) {
+    for (auto [k, o] : found) {
         // A flag already taken is no goal, even while its component is still being removed.
-        if (kGoalClasses[rank] == std::string("LevelFlag") && !o->CompareTag("Flag")) continue;
+        if (k == Kind::LevelFlag && !o->CompareTag("Flag")) continue;
         glm::vec3 d = o->Position() - from;
         float dist = d.x * d.x + d.z * d.z;
-        if (rank < bestRank || (rank == bestRank && dist < bestDist)) {
+        if (!best || k < bestKind || (k == bestKind && dist < bestDist)) {
             best = o;
-            bestRank = rank;
+            bestKind = k;
             bestDist = dist;
         }
     }
-    if (kind) *kind = best ? kGoalClasses[bestRank] : "";
+    if (kind) *kind = bestKind;
     return best;
 }
 
-iron::Object* CurrentGoal::Target(std::string* kind) {
+iron::Object* CurrentGoal::Target(Kind* kind) {
     iron::Object* o = target_.get();
     if (o && !o->ActiveInHierarchy()) o = nullptr;
-    if (kind) *kind = o ? kind_ : "";
+    if (kind) *kind = o ? kind_ : Kind::None;
     return o;
 }
 

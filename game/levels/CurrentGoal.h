@@ -1,6 +1,5 @@
 #pragma once
 #include <glm/glm.hpp>
-#include <string>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -22,16 +21,29 @@ class CurrentGoal : public iron::Component {
     // Seconds between two searches of the scene for the goal.
     float searchInterval = 0.25f;
 
-    // The goal right now, or nullptr; KIND names its trigger class ("Waypoint", "LevelFlag", ...).
-    static iron::Object* Target(std::string* kind = nullptr);
+    // What the goal is, by the trigger that makes it one; in the order the mission asks for
+    // them, so that a stage still open wins over a later one.
+    enum class Kind {
+        None,
+        Waypoint,
+        LevelSecondTask,
+        LevelTask,
+        LevelFlag,
+        DoorOpen,
+        FinishPoint
+    };
+    static const char* KindName(Kind kind);
+
+    // The goal right now, or nullptr (KIND: None).
+    static iron::Object* Target(Kind* kind = nullptr);
     // Searches the loaded scenes for the current goal as seen from FROM.
-    static iron::Object* Find(const glm::vec3& from, std::string* kind);
+    static iron::Object* Find(const glm::vec3& from, Kind* kind);
 
     void LateUpdate() override;
     void OnDisable() override;
 
   private:
     static inline iron::Ref<iron::Object> target_;
-    static inline std::string kind_;
+    static inline Kind kind_ = Kind::None;
     double nextSearch_ = -1;
 };

@@ -225,9 +225,10 @@ TEST(RewardRoutes, EachPayingPurposeReachesItsReceiversPayingOperation) {
 TEST_F(RoutingTest, TheSeamReachesTheLiveManagerAndAnswersLikeNoManagerOnceItHasGone) {
     AdService* ads = AdService::Current();
     ASSERT_EQ(ads, static_cast<AdService*>(m));
-    ads->rewardedVideoType(RVT::FOrSkipLevel);
+    // AdMob's rewarded ad is there from its first request on: asked for through the seam, it
+    // is shown and its purpose lands in the live manager.
+    EXPECT_TRUE(ads->ShowRewarded(RVT::FOrSkipLevel));
     EXPECT_EQ(m->rewardedVideoType(), RVT::FOrSkipLevel);
-    EXPECT_TRUE(ads->IsAdmobRewardedAdAvailable());
     Ads("admob banner loaded");
     Frames(1);
     ads->HideAdmobBannerAd();

@@ -2,6 +2,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "game/gameplay/hud/PlayerUIManager.h"
+
 // The HUD's layout by 0-based level index: which weapon buttons a level offers and which
 // weapon it hands the player, and which buttons of the on-foot panel it shows.
 namespace gameplay {
@@ -12,21 +14,23 @@ inline constexpr int kWeaponSlots = 5;
 // on-foot panel alone.
 inline constexpr int kLaidOutLevels = 20;
 
+using Weapon = PlayerUIManager::CurrentlyEquipedWeapon;
+
 struct WeaponRow {
     std::initializer_list<int> levels;
     std::initializer_list<int> slots;
-    const char* startingWeapon;  // the HUD operation run 0.5 s after spawn; nullptr: none
+    Weapon startingWeapon;  // equipped 0.5 s after spawn; None: nothing is
 };
 
 inline const WeaponRow kWeaponRows[] = {
-    {{0, 1, 8}, {}, nullptr},
-    {{2, 5}, {3}, "EquipWeapon_ShortSword"},
-    {{3, 6, 11, 13, 16, 17}, {4}, "EquipWeapon_Bow"},
-    {{4, 9, 12}, {0, 2}, "EquipWeapon_ShortKatana"},
-    {{7}, {1, 2}, "EquipWeapon_Axe"},
-    {{10}, {0, 1, 2}, "EquipWeapon_ShortKatana"},
-    {{14, 15}, {0, 1, 2, 3}, nullptr},
-    {{18, 19}, {0, 1, 2, 3}, "EquipWeapon_ShortKatana"},
+    {{0, 1, 8}, {}, Weapon::None},
+    {{2, 5}, {3}, Weapon::ShortSword},
+    {{3, 6, 11, 13, 16, 17}, {4}, Weapon::Bow},
+    {{4, 9, 12}, {0, 2}, Weapon::ShortKatana},
+    {{7}, {1, 2}, Weapon::Axe},
+    {{10}, {0, 1, 2}, Weapon::ShortKatana},
+    {{14, 15}, {0, 1, 2, 3}, Weapon::None},
+    {{18, 19}, {0, 1, 2, 3}, Weapon::ShortKatana},
 };
 inline constexpr float kStartingWeaponDelay = 0.5f;
 

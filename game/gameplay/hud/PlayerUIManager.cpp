@@ -7,6 +7,7 @@
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
 #include "game/gameplay/GameplayContext.h"
+#include "game/gameplay/hud/HudLevelRules.h"
 #include "game/gameplay/hud/ItemManagerOps.h"
 #include "game/gameplay/hud/KitHud.h"
 #include "game/levelflow/GameStateManager.h"
@@ -17,6 +18,13 @@ void SetActive(const iron::Ref<iron::Object>& o, bool on) {
 }
 iron::Object* Player() {
     return GameStateManager::instance ? GameStateManager::instance->player.get() : nullptr;
+}
+void SetFootButtons(PlayerUIManager& ui, const gameplay::FootRow& row) {
+    const iron::Ref<iron::Object>* buttons[gameplay::kFootButtons] = {
+        &ui.combatButton, &ui.combatButton2,  &ui.jumpButton,    &ui.zoomButton,
+        &ui.mountButton,  &ui.disMountButton, &ui.joystickButton};
+    for (int i = 0; i < gameplay::kFootButtons; ++i)
+        if (row[i] != gameplay::Shown::Keep) SetActive(*buttons[i], row[i] == gameplay::Shown::On);
 }
 }  // namespace
 
@@ -120,18 +128,10 @@ void PlayerUIManager::ShowWeaponSlot(int slot) {
     iron::Log::Write("PlayerUIManager has no weapon button in slot " + std::to_string(slot));
 }
 
-void PlayerUIManager::SetFootButtons(const gameplay::FootRow& row) {
-    const iron::Ref<iron::Object>* buttons[gameplay::kFootButtons] = {
-        &combatButton, &combatButton2,  &jumpButton,    &zoomButton,
-        &mountButton,  &disMountButton, &joystickButton};
-    for (int i = 0; i < gameplay::kFootButtons; ++i)
-        if (row[i] != gameplay::Shown::Keep) SetActive(*buttons[i], row[i] == gameplay::Shown::On);
-}
-
 void PlayerUIManager::CheckForLevelsUI() {
     int level = gameplay::CurrentLevel();
     if (level < 0 || level >= gameplay::kLaidOutLevels) return;
-    SetFootButtons(gameplay::kFootRows[level]);
+    SetFootButtons(*this, gameplay::kFootRows[level]);
 }
 
 void PlayerUIManager::ShowAllWeaponsButtons() {
@@ -144,14 +144,15 @@ void PlayerUIManager::ShowAllWeaponsButtons() {
     }
     HideWeaponButton(false);
     for (int slot : row->slots) ShowWeaponSlot(slot);
-    if (row->startingWeapon) Invoke(row->startingWeapon, gameplay::kStartingWeaponDelay);
+    if (row->startingWeapon != CurrentlyEquipedWeapon::None)
+        EquipLater(row->startingWeapon, gameplay::kStartingWeaponDelay);
 }
 
 void PlayerUIManager::ShowBowStand() {
     HideWeaponButton(false);
     EquipWeapon_Bow();
     ShowWeaponSlot(4);
-    SetFootButtons(gameplay::kBowStandRow);
+    SetFootButtons(*this, gameplay::kBowStandRow);
 }
 
 // --- weapons
@@ -228,27 +229,38 @@ void PlayerUIManager::WeaponBeforeAction() {
     EquipWeapon_UnArmed();
 }
 
+namespace {
+// Each weapon's operation, under the name content binds the weapon buttons to.
+struct EquipOperation {
+    PlayerUIManager::CurrentlyEquipedWeapon weapon;
+    const char* name;
+    void (PlayerUIManager::*equip)();
+};
+using EW = PlayerUIManager::CurrentlyEquipedWeapon;
+const EquipOperation kEquipOperations[] = {
+    {EW::None, "EquipWeapon_UnArmed", &PlayerUIManager::EquipWeapon_UnArmed},
+    {EW::Axe, "EquipWeapon_Axe", &PlayerUIManager::EquipWeapon_Axe},
+    {EW::ShortKatana, "EquipWeapon_ShortKatana", &PlayerUIManager::EquipWeapon_ShortKatana},
+    {EW::ShortSword, "EquipWeapon_ShortSword", &PlayerUIManager::EquipWeapon_ShortSword},
+    {EW::GreatSword, "EquipWeapon_GreatSword", &PlayerUIManager::EquipWeapon_GreatSword},
+    {EW::Bow, "EquipWeapon_Bow", &PlayerUIManager::EquipWeapon_Bow},
+};
+// WEAPON's operation; unarmed for a value no weapon has.
+const EquipOperation& EquipOperationOf(EW weapon) {
+    for (const auto& e : kEquipOperations)
+        if (e.weapon == weapon) return e;
+    return kEquipOperations[0];
+}
+}  // namespace
+
 void PlayerUIManager::WeaponAfterAction() {
-    switch (currentlyEquipedWeapon) {
-        case CurrentlyEquipedWeapon::Axe:
-            EquipWeapon_Axe();
-            break;
-        case CurrentlyEquipedWeapon::ShortKatana:
-            EquipWeapon_ShortKatana();
-            break;
-        case CurrentlyEquipedWeapon::ShortSword:
-            EquipWeapon_ShortSword();
-            break;
-        case CurrentlyEquipedWeapon::GreatSword:
-            EquipWeapon_GreatSword();
-            break;
-        case CurrentlyEquipedWeapon::Bow:
-            EquipWeapon_Bow();
-            break;
-        default:
-            EquipWeapon_UnArmed();
-            break;
-    }
+    (this->*EquipOperationOf(currentlyEquipedWeapon).equip)();
+}
+
+void PlayerUIManager::EquipLater(CurrentlyEquipedWeapon weapon, double delay) {
+    // A delayed call named as its operation is, so that it can be cancelled by that name.
+    const EquipOperation& e = EquipOperationOf(weapon);
+    Invoke(e.name, delay, [this, equip = e.equip] { (this->*equip)(); });
 }
 
 // --- the panels' buttons ---------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 #include "engine/UI.h"
-#include "game/gameplay/hud/HudLevelRules.h"
 
 class ItemManager;
 
@@ -104,12 +103,13 @@ class PlayerUIManager : public iron::Component {
     float unzoomedDistance_ = -1.0f;
     size_t spawnedToken_ = 0, indicatorToken_ = 0;
     void ShowPanel(const iron::Ref<iron::Object>& panel);
-    void SetFootButtons(const gameplay::FootRow& row);
     // Activates weapon button SLOT, or says in one line that the HUD has no such slot.
     void ShowWeaponSlot(int slot);
     // The player's item manager, looked up once it exists; nullptr while there is none.
     ItemManager* Items();
     void Equip(CurrentlyEquipedWeapon weapon);
+    // The weapon a level hands the player: the named delayed call of its EquipWeapon_ operation.
+    void EquipLater(CurrentlyEquipedWeapon weapon, double delay);
     void DisableWeaponButtons();
     iron::Routine EnableWeaponButtons();
     void SetAiming(bool on);
