@@ -164,6 +164,19 @@ class UiBuilder {
         Quad(p.xy.x, p.xy.y, p.xy.z, p.xy.w, p.uv, kWhole, w.color, kNoFill, image, texture);
     }
 
+    // The quads made since vertex FIRST turned by ANGLE about the centre of R; y grows
+    // downward, so counter-clockwise on screen is a negative turn in these coordinates.
+    void TurnSince(size_t first, const PixelRect& r, float angle) {
+        if (angle == 0.0f || r.w <= 0 || r.h <= 0) return;
+        float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f;
+        float cs = std::cos(angle), sn = std::sin(angle);
+        for (size_t i = first; i < out_.vertices.size(); ++i) {
+            float dx = out_.vertices[i].x - cx, dy = out_.vertices[i].y - cy;
+            out_.vertices[i].x = cx + dx * cs + dy * sn;
+            out_.vertices[i].y = cy - dx * sn + dy * cs;
+        }
+    }
+
     void Image(const UiDraw& w) {
         if (w.sprite.rfind("tex:", 0) == 0) {
             Filled(w, w.rect, kWhole, w.sprite.substr(4));
@@ -181,12 +194,16 @@ class UiBuilder {
             return;
         }
         PixelRect r = w.preserveAspect ? FitAspect(w.rect, *s) : w.rect;
+        // A turned image turns about the centre of its rect, whatever part of it is drawn.
+        const size_t before = out_.vertices.size();
         if (w.fillMethod != FillMethod::None) {
             Filled(w, r, s->uv, {});
+            TurnSince(before, r, w.rotation);
             return;
         }
         if (!s->Sliced()) {
             Inked(w, *s, r);
+            TurnSince(before, r, w.rotation);
             return;
         }
         NineSlices(*s, r, w.color);
