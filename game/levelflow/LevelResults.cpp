@@ -10,7 +10,7 @@
 #include "game/levelflow/LevelManager.h"
 #include "game/levelflow/LevelStars.h"
 #include "game/progress/PlayerPrefsManager.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 
 namespace {
 void Say(const iron::Ref<iron::Text>& t, const std::string& s) {
