@@ -31,10 +31,16 @@ TEST_F(EngineTest, InputAxesHoldValuesWithinTheirRangeAndRefuseNonFiniteOnes) {
         const char* axis;
         float value, held;
     } cases[] = {
-        {"Horizontal", 0.5f, 0.5f},      {"Horizontal", 7, 1},   {"Vertical", -1e38f, -1},
-        {"Vertical", NAN, 0},            {"Horizontal", INFINITY, 0},
-        {"Mouse X", 12.5f, 12.5f},       {"Mouse X", 1e38f, 1000}, {"Mouse Y", -FLT_MAX, -1000},
-        {"Mouse Y", -INFINITY, 0},       {"Mouse ScrollWheel", 1e30f, 1000},
+        {"Horizontal", 0.5f, 0.5f},
+        {"Horizontal", 7, 1},
+        {"Vertical", -1e38f, -1},
+        {"Vertical", NAN, 0},
+        {"Horizontal", INFINITY, 0},
+        {"Mouse X", 12.5f, 12.5f},
+        {"Mouse X", 1e38f, 1000},
+        {"Mouse Y", -FLT_MAX, -1000},
+        {"Mouse Y", -INFINITY, 0},
+        {"Mouse ScrollWheel", 1e30f, 1000},
         {"Aim", 3, 1},
     };
     for (const Case& c : cases) {
