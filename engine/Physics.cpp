@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Engine.h"
 
@@ -213,8 +214,20 @@ float Collider::Raycast(const glm::vec3& origin, const glm::vec3& dir, float max
 
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                       float maxDistance, bool hitTriggers) {
-    if (glm::length(direction) < 1e-9f) return false;
-    glm::vec3 d = glm::normalize(direction);
+    // A line from or towards no place (NaN, an infinity) meets nothing; its length may be
+    // endless, but not NaN.
+    auto finite = [](const glm::vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    if (!finite(origin) || !finite(direction) || std::isnan(maxDistance)) return false;
+    // Scaled first, so that a direction of the largest floats still has a length.
+    float largest =
+        std::max({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)});
+    if (!(largest > 0)) return false;
+    glm::vec3 scaled = direction / largest;
+    if (glm::length(scaled) * largest < 1e-9f) return false;
+    glm::vec3 d = glm::normalize(scaled);
+    maxDistance = std::min(maxDistance, std::numeric_limits<float>::max());
     bool found = false;
     for (Collider* c : Engine::Get().Colliders()) {
         if (!c->IsActiveAndEnabled() || (c->isTrigger && !hitTriggers)) continue;

@@ -131,6 +131,20 @@ void ArrowFlight(iron::Object* player, float& speed, float& gravity) {
 
 }  // namespace
 
+AutoplayBot::Foe AutoplayBot::NearestFoe(glm::vec3 from, const Health* own,
+                                         const std::vector<iron::Object*>& leftBe) {
+    Foe best;
+    for (Health* h : Health::All()) {
+        if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+        if (own && h->team == own->team) continue;
+        if (std::find(leftBe.begin(), leftBe.end(), h->GetObject()) != leftBe.end()) continue;
+        float d = FlatDist(h->GetObject()->Position(), from);
+        if (std::abs(h->GetObject()->Position().y - from.y) > 3.0f) d += 20.0f;
+        if (d < best.distance) best = {h->GetObject(), d};
+    }
+    return best;
+}
+
 const char* AutoplayBot::Name(Outcome o) {
     switch (o) {
         case Outcome::Completed:
@@ -558,21 +572,11 @@ void AutoplayBot::Play() {
 
     // The living opponents in sight of the player, but for those it found no way to lately.
     std::erase_if(unreachableFoes_, [&](const auto& e) { return !e.first || now_ >= e.second; });
-    iron::Object* nearest = nullptr;
-    float nearestD = 1e9f;
-    for (Health* h : Health::All()) {
-        if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
-        if (health && h->team == health->team) continue;
-        if (std::any_of(unreachableFoes_.begin(), unreachableFoes_.end(),
-                        [&](const auto& e) { return e.first.get() == h->GetObject(); }))
-            continue;
-        float d = FlatDist(h->GetObject()->Position(), pos);
-        if (std::abs(h->GetObject()->Position().y - pos.y) > 3.0f) d += 20.0f;
-        if (d < nearestD) {
-            nearestD = d;
-            nearest = h->GetObject();
-        }
-    }
+    std::vector<iron::Object*> leftBe;
+    for (const auto& e : unreachableFoes_) leftBe.push_back(e.first.get());
+    const Foe foe = NearestFoe(pos, health, leftBe);
+    iron::Object* nearest = foe.who;
+    const float nearestD = foe.distance;
     PlayerUIManager* ui = PlayerUIManager::instance.get();
     bool bow = ui && ui->currentlyEquipedWeapon == PlayerUIManager::CurrentlyEquipedWeapon::Bow;
 
