@@ -23,7 +23,8 @@ class ContentChecksTest : public KitTest, public ::testing::WithParamInterface<C
 
 TEST_P(ContentChecksTest, AValueOutsideItsMeaningIsRefusedInOneLineAndAnyOtherLoads) {
     const Case& c = GetParam();
-    TempContent content({{"build.json", R"({"scenes": ["S"]})"}, {"scenes/S.json", Scene(c.component)}});
+    TempContent content(
+        {{"build.json", R"({"scenes": ["S"]})"}, {"scenes/S.json", Scene(c.component)}});
     std::string err = content.Install();
     if (!c.field) {
         EXPECT_EQ(err, "") << c.component;
@@ -31,7 +32,8 @@ TEST_P(ContentChecksTest, AValueOutsideItsMeaningIsRefusedInOneLineAndAnyOtherLo
     }
     ASSERT_FALSE(err.empty()) << c.component << " must not load";
     EXPECT_NE(err.find("scenes/S.json"), std::string::npos) << err;
-    EXPECT_NE(err.find(std::string("/objects/0/components/0/") + c.field), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("/objects/0/components/0/") + c.field), std::string::npos)
+        << err;
     EXPECT_NE(err.find(c.expected), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), std::string::npos) << "one line: " << err;
 }
