@@ -277,6 +277,7 @@ void Physics::Step(Engine& engine) {
     std::vector<glm::vec3> centre(n), half(n);
     std::vector<float> lo(n), hi(n);
     std::vector<size_t> order(n);
+    std::vector<char> nowhere(n);
     for (size_t i = 0; i < n; ++i) {
         const Collider& c = *colliders[i];
         if (c.shape == Collider::Shape::Box) {
@@ -293,6 +294,11 @@ void Physics::Step(Engine& engine) {
         lo[i] = centre[i].x - half[i].x;
         hi[i] = centre[i].x + half[i].x;
         order[i] = i;
+        // A transform written straight into its fields with no number in it (the setters refuse
+        // one) is nowhere: it touches nothing, and the sort below never compares a NaN.
+        nowhere[i] =
+            !std::isfinite(lo[i] + hi[i] + centre[i].y + centre[i].z + half[i].y + half[i].z);
+        if (nowhere[i]) lo[i] = hi[i] = std::numeric_limits<float>::infinity();
     }
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lo[a] < lo[b]; });
     std::vector<std::pair<size_t, size_t>> candidates;
@@ -308,7 +314,7 @@ void Physics::Step(Engine& engine) {
         {
             Collider* a = colliders[i];
             Collider* b = colliders[j];
-            if (a->GetObject() == b->GetObject()) continue;
+            if (a->GetObject() == b->GetObject() || nowhere[i] || nowhere[j]) continue;
             if (a->isTrigger && b->isTrigger) continue;
             // Apart in bounds: apart in shape too. Two boxes are their bounds.
             glm::vec3 d = glm::abs(centre[i] - centre[j]), reach = half[i] + half[j];

@@ -90,15 +90,17 @@ TEST_F(EngineTest, LineTestsAnswerForAnyFloatWithoutHittingOrHanging) {
     for (float v : kEdge) {
         SCOPED_TRACE(v);
         const glm::vec3 odd(v, 0, 0), from(-5, 0, 0);
-        if (iron::Physics::Raycast(odd, {1, 0, 0}, hit))
+        if (iron::Physics::Raycast(odd, {1, 0, 0}, hit)) {
             EXPECT_TRUE(std::isfinite(hit.distance) && std::isfinite(hit.point.x));
+        }
         if (!std::isfinite(v)) {
             EXPECT_FALSE(iron::Physics::Raycast(odd, {1, 0, 0}, hit)) << "from nowhere";
             EXPECT_FALSE(iron::Physics::Raycast(from, {v, 0, 1}, hit)) << "towards nowhere";
             EXPECT_FALSE(iron::Physics::Linecast(from, odd, hit));
         }
-        if (std::isnan(v) || v < 0)
+        if (std::isnan(v) || v < 0) {
             EXPECT_FALSE(iron::Physics::Raycast(from, {1, 0, 0}, hit, v)) << "within no distance";
+        }
     }
     ASSERT_TRUE(iron::Physics::Raycast({-5, 0, 0}, {1, 0, 0}, hit, INFINITY))
         << "an endless line still meets the wall";

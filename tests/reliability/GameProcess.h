@@ -84,6 +84,14 @@ class GameProcess {
         }
     }
     bool Started() const { return pid_ > 0; }
+    // Makes the disk full for the running game (0: every write fails) or gives it room again
+    // (-1). The game must have been started with a file size (so that it ignores the signal).
+    bool FileSize(long bytes) {
+        rlimit limit{};
+        if (prlimit(pid_, RLIMIT_FSIZE, nullptr, &limit) != 0) return false;
+        limit.rlim_cur = bytes < 0 ? limit.rlim_max : static_cast<rlim_t>(bytes);
+        return prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) == 0;
+    }
 
     // Sends one line; false when the game no longer reads.
     bool Send(const std::string& line) {

@@ -76,16 +76,18 @@ TEST(SaveFolder, EveryShapeOfTheSaveFolderStartsTheGameAndIsToldOnce) {
         EXPECT_EQ(game.Ask("pref set Cash int 777").value_or(""), "ok") << "plays on";
         EXPECT_EQ(game.Ask("quit").value_or(""), "ok");
         EXPECT_EQ(game.Finish(), 0);
-        if (c.fileSize < 0)
+        if (c.fileSize < 0) {
             EXPECT_FALSE(reliability::HasSanitizerReport(game.Stderr())) << game.Stderr();
+        }
 
         // The next start, with room: told nothing more, and what the last one kept.
         GameProcess next(IRONMANE_BINARY, {"--headless", "--console", "--save-dir", folder}, {},
                          dir / "stderr2.txt");
         ASSERT_TRUE(next.Started());
         ASSERT_EQ(next.Ask("until Canvas/MainMenu active 15", 120).value_or("gone"), "ok");
-        if (std::string(c.told) != "folder named prefs.sqlite")
+        if (std::string(c.told) != "folder named prefs.sqlite") {
             EXPECT_EQ(next.Ask("active Canvas/InfoDialog/Panel").value_or(""), "false");
+        }
         EXPECT_EQ(next.Ask("pref get Cash").value_or(""), c.saves ? "777" : std::to_string(c.cash));
         EXPECT_EQ(next.Ask("quit").value_or(""), "ok");
         EXPECT_EQ(next.Finish(), 0);
