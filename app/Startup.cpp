@@ -79,8 +79,8 @@ std::string StartGame(const Options& o, bool checkAllContent) {
     iron::Console::prefKindOf = [](const std::string& key) -> std::string {
         for (auto& [name, kind] : PlayerPrefsManager::KnownKeys()) {
             bool match = name == key;
-            if (!match && name == "UnlockPlayer" && key.rfind(name, 0) == 0 &&
-                key.size() > name.size())
+            bool indexed = name == "UnlockPlayer" || name == "LevelStars";
+            if (!match && indexed && key.rfind(name, 0) == 0 && key.size() > name.size())
                 match = key.find_first_not_of("0123456789", name.size()) == std::string::npos;
             if (!match) continue;
             switch (kind) {

@@ -120,6 +120,8 @@ struct UiDraw {
     FillOrigin fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // Radians, counter-clockwise on screen, about the rect's centre; sliced sprites ignore it.
+    float rotation = 0.0f;
 
     // Text
     std::string text;  // UTF-8

@@ -120,6 +120,19 @@ class UiBuilder {
         Quad(r.x, r.y, r.x + r.w, r.y + r.h, uv, local, color, fill, mode);
     }
 
+    // The last quad turned by ANGLE about the centre of R; y grows downward, so counter-
+    // clockwise on screen is a negative turn in these coordinates.
+    void TurnLast(const PixelRect& r, float angle) {
+        if (angle == 0.0f || out_.vertices.size() < 6 || r.w <= 0 || r.h <= 0) return;
+        float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f;
+        float cs = std::cos(angle), sn = std::sin(angle);
+        for (size_t i = out_.vertices.size() - 6; i < out_.vertices.size(); ++i) {
+            float dx = out_.vertices[i].x - cx, dy = out_.vertices[i].y - cy;
+            out_.vertices[i].x = cx + dx * cs + dy * sn;
+            out_.vertices[i].y = cy - dx * sn + dy * cs;
+        }
+    }
+
     void Image(const UiDraw& w) {
         if (w.sprite.rfind("tex:", 0) == 0) {
             SetTexture(w.sprite.substr(4));
@@ -144,6 +157,7 @@ class UiBuilder {
         PixelRect r = w.preserveAspect ? FitAspect(w.rect, *s) : w.rect;
         if (!s->Sliced() || w.fillMethod != FillMethod::None) {
             Quad(r, s->uv, kWhole, w.color, FillOf(w), kModeSprite);
+            TurnLast(r, w.rotation);
             return;
         }
         NineSlices(*s, r, w.color);

@@ -12,7 +12,7 @@
 #include "engine/Registrar.h"
 #include "kits/ai/CompanionAI.h"
 #include "kits/ai/EnemyAI.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/items/ItemManager.h"
 

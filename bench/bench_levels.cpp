@@ -32,7 +32,7 @@
 #include "game/levelflow/GameStateManager.h"
 #include "game/progress/PlayerPrefsManager.h"
 #include "kits/ai/EnemyAI.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 
 namespace {
 

@@ -46,6 +46,8 @@ constexpr int kMaxFixedStepsPerFrame = 5;
 }  // namespace
 
 Engine::Engine() {
+    static uint64_t runs = 0;
+    run_ = ++runs;
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
     active_ = std::make_unique<Scene>("Untitled", -1);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,6 +69,9 @@ class Engine {
     ~Engine();
     // Drops every scene, object, delayed call and routine and starts a new run (tests).
     static void Reset();
+    // Tells one run from the next (each Reset starts a new one), for state kept per frame
+    // outside the engine.
+    uint64_t Run() const { return run_; }
 
     TimeState time;
 
@@ -148,6 +152,7 @@ class Engine {
 
   private:
     Engine();
+    uint64_t run_ = 0;
     void ProcessStarts();
     void RunUpdates(int phase);
     void RunInvokes();

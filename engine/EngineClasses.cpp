@@ -18,6 +18,7 @@ void RegisterEngineClasses() {
         .Field("wrap", &Text::wrap)
         .Field("bold", &Text::bold)
         .Field("minFontSize", &Text::minFontSize)
+        .Field("outline", &Text::outline)
         .Op("SetText", &Text::SetText);
     r.Class<Image>("Image")
         .Field("sprite", &Image::sprite)
@@ -25,6 +26,7 @@ void RegisterEngineClasses() {
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillAmount", &Image::fillAmount)
         .Field("raycastTarget", &Image::raycastTarget)
+        .Field("rotation", &Image::rotation)
         .Op("SetFillAmount", &Image::SetFillAmount);
     r.Class<Selectable>("Selectable")
         .Field("interactable", &Selectable::interactable)
@@ -52,9 +54,11 @@ void RegisterEngineClasses() {
         .Field("onValueChanged", &InputField::onValueChanged)
         .Field("onEndEdit", &InputField::onEndEdit)
         .Field("onSubmit", &InputField::onSubmit)
+        .Field("focused", &InputField::focused)
         .Op("SetText", &InputField::SetText)
         .Op("EndEdit", &InputField::EndEdit)
-        .Op("Submit", &InputField::Submit);
+        .Op("Submit", &InputField::Submit)
+        .Op("RequestFocus", &InputField::RequestFocus);
     r.Class<AudioSource>("AudioSource")
         .Field("clip", &AudioSource::clip)
         .Field("volume", &AudioSource::volume)

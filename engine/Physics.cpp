@@ -212,8 +212,18 @@ float Collider::Raycast(const glm::vec3& origin, const glm::vec3& dir, float max
     return (t >= 0 && t <= maxDistance) ? t : -1;
 }
 
+bool RayIgnore::Skips(const Collider& c) const {
+    if (Empty()) return false;
+    for (const Object* o = c.GetObject(); o; o = o->Parent()) {
+        if (o == one_) return true;
+        for (const Object* m : many_)
+            if (o == m) return true;
+    }
+    return false;
+}
+
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-                      float maxDistance, bool hitTriggers) {
+                      float maxDistance, bool hitTriggers, const RayIgnore& ignore) {
     // A line from or towards no place (NaN, an infinity) meets nothing; its length may be
     // endless, but not NaN.
     auto finite = [](const glm::vec3& v) {
@@ -231,8 +241,9 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
     bool found = false;
     for (Collider* c : Engine::Get().Colliders()) {
         if (!c->IsActiveAndEnabled() || (c->isTrigger && !hitTriggers)) continue;
-        float t = c->Raycast(origin, d, maxDistance);
-        if (t >= 0 && (!found || t < hit.distance)) {
+        float t = c->Raycast(origin, d, found ? hit.distance : maxDistance);
+        // The line test first: most colliders are missed, and only a hit needs the hierarchy.
+        if (t >= 0 && (!found || t < hit.distance) && !ignore.Skips(*c)) {
             found = true;
             hit.collider = c;
             hit.distance = t;
@@ -243,8 +254,8 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, Rayca
 }
 
 bool Physics::Linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit,
-                       bool hitTriggers) {
-    return Raycast(from, to - from, hit, glm::length(to - from), hitTriggers);
+                       bool hitTriggers, const RayIgnore& ignore) {
+    return Raycast(from, to - from, hit, glm::length(to - from), hitTriggers, ignore);
 }
 
 void Physics::Deliver(Collider& a, Collider& b, bool trigger) {

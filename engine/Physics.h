@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "engine/Component.h"
@@ -56,6 +57,23 @@ class CapsuleCollider : public Collider {
     glm::vec3 WorldHalfExtents() const override;
 };
 
+// The bodies a ray or a sweep passes through: each object given and everything below it (a
+// shooter's own body, the characters a camera looks past). Converts from one object or a span
+// of them; empty ignores nothing.
+class RayIgnore {
+  public:
+    RayIgnore() = default;
+    RayIgnore(const Object* one) : one_(one) {}  // NOLINT: one body reads as itself
+    RayIgnore(std::span<const Object* const> many) : many_(many) {}  // NOLINT
+    // Whether C sits on one of the bodies or below one.
+    bool Skips(const Collider& c) const;
+    bool Empty() const { return !one_ && many_.empty(); }
+
+  private:
+    const Object* one_ = nullptr;
+    std::span<const Object* const> many_;
+};
+
 struct RaycastHit {
     Collider* collider = nullptr;
     float distance = 0;
@@ -64,11 +82,12 @@ struct RaycastHit {
 
 class Physics {
   public:
-    // The first collider along the ray, within maxDistance.
+    // The first collider along the ray, within maxDistance, past the bodies IGNORE names.
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-                        float maxDistance = 1e9f, bool hitTriggers = false);
+                        float maxDistance = 1e9f, bool hitTriggers = false,
+                        const RayIgnore& ignore = {});
     static bool Linecast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit,
-                         bool hitTriggers = false);
+                         bool hitTriggers = false, const RayIgnore& ignore = {});
     // One physics step: new overlaps become trigger entries or collisions.
     static void Step(Engine& engine);
     // Sends the entry or collision callbacks to both objects' active, enabled components.

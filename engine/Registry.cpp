@@ -188,6 +188,10 @@ ClassInfo& Registry::Add(ClassInfo info, std::type_index t) {
         auto b = classes_.find(slot->baseName);
         if (b != classes_.end()) slot->base = b->second.get();
     }
+    // Classes register from their own files, in the order the linker put those: a class
+    // registered before its base finds the base here.
+    for (auto& [name, other] : classes_)
+        if (other && !other->base && other->baseName == slot->name) other->base = slot.get();
     byType_[t] = slot.get();
     return *slot;
 }

@@ -80,6 +80,17 @@ void InputField::Submit() {
     InvokeActions(onSubmit, json(text));
 }
 
+void InputField::RequestFocus() {
+    focused = true;
+    focusRequest_ = this;
+}
+
+InputField* InputField::TakeFocusRequest() {
+    InputField* f = focusRequest_.get();
+    focusRequest_ = nullptr;
+    return f;
+}
+
 void InputField::LateUpdate() {
     if (textComponent && textComponent->text != text) textComponent->text = text;
     if (placeholder && placeholder->Enabled() != text.empty())
@@ -98,8 +109,8 @@ void ImmediateGui::DrawLabel(const ScreenRect& r, const std::string& text, int f
     GuiLabels().push_back({r, text, fontSize, color});
 }
 void ImmediateGui::DrawPixelLabel(const ScreenRect& pixels, const std::string& text, int fontSize,
-                                  glm::vec4 color, TextAnchor alignment) {
-    GuiLabels().push_back({pixels, text, fontSize, color, alignment, true});
+                                  glm::vec4 color, TextAnchor alignment, glm::vec4 background) {
+    GuiLabels().push_back({pixels, text, fontSize, color, alignment, true, background});
 }
 namespace {
 glm::ivec2 screenPixels{1280, 720};

@@ -40,6 +40,9 @@ class Text : public Component {
     bool bold = false;
     // Shrinks the font until the text fits its rect, down to this size (0: never shrink).
     int minFontSize = 0;
+    // A rim of this colour round every letter, so a label over the moving 3D view reads on
+    // sky, water and grass alike (alpha 0: none).
+    glm::vec4 outline{0, 0, 0, 0};
     void SetText(const std::string& t) { text = t; }
 };
 
@@ -51,6 +54,9 @@ class Image : public Component {
     glm::vec4 color{1, 1, 1, 1};
     FillMethod fillMethod = FillMethod::None;
     bool raycastTarget = true;
+    // Degrees, counter-clockwise as seen on screen, about the rect's centre (a pointer that
+    // turns towards what it points at).
+    float rotation = 0.0f;
     // Kept within 0..1, as the widgets this mirrors do.
     float FillAmount() const { return fillAmount; }
     void SetFillAmount(float f);
@@ -117,7 +123,15 @@ class InputField : public Selectable {
     void SetTextWithoutNotify(const std::string& t);
     void EndEdit();
     void Submit();
+    // Puts the text cursor in this field, as a tap on it would, so typing goes straight in (the
+    // window's input takes the request on its next frame; without a window it is only marked).
+    void RequestFocus();
+    // The field that asked for the focus since the last call, if it is still there.
+    static InputField* TakeFocusRequest();
     void LateUpdate() override;
+
+  private:
+    static inline Ref<InputField> focusRequest_;
 };
 
 // Labels drawn for one frame from code (diagnostic overlays).
@@ -132,12 +146,16 @@ class ImmediateGui {
         // Rect and font size in the window's pixels (from its top left) instead of
         // reference units.
         bool inPixels = false;
+        // A plate drawn behind the text itself (alpha 0: none).
+        glm::vec4 background{0, 0, 0, 0};
     };
     static void DrawLabel(const ScreenRect& r, const std::string& text, int fontSize = 20,
                           glm::vec4 color = {1, 1, 1, 1});
     // A label laid out in the window's pixels, as an overlay that keeps its pixel size.
+    // Pixel labels are drawn over everything, banners and full-screen ads included.
     static void DrawPixelLabel(const ScreenRect& pixels, const std::string& text, int fontSize,
-                               glm::vec4 color, TextAnchor alignment);
+                               glm::vec4 color, TextAnchor alignment,
+                               glm::vec4 background = {0, 0, 0, 0});
     // The window's drawable size in pixels, as the window last reported it (1280x720 without
     // a window).
     static glm::ivec2 ScreenPixels();

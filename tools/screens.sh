@@ -94,9 +94,12 @@ screenshot @OUT@/07_settings_quality.png
 wait 2.2
 click Canvas/SettingsPanel/Panel/Close
 pref set LevelsOfStory_One int 3
+pref set LevelStars0 int 3
+pref set LevelStars1 int 2
 click Canvas/MainMenu/Play
 step 2
 expect active Canvas/LevelSelection/Pages/Page1 == true
+expect active Canvas/LevelSelection/Pages/Page1/Level1/Stars == true
 # The objective types itself out; the picture waits for the whole text. A tap on locked
 # level 5 shakes its lock and says what opens it.
 wait 4
@@ -111,6 +114,16 @@ step 2
 expect active Canvas/LevelSelection/Pages/Page2 == true
 wait 4
 screenshot @OUT@/09_level_selection_page2.png
+# Paged away from the chosen level: the panel names the page instead of a mission out of sight.
+click Canvas/LevelSelection/Previous
+wait 3
+expect text Canvas/LevelSelection/ObjectivePanel/Mission == "Levels 1–5"
+screenshot @OUT@/29_page_without_selection.png
+click Canvas/LevelSelection/Story2
+step 2
+expect active Canvas/LevelSelection/StoryLocked == true
+screenshot @OUT@/28_story_locked.png
+click Canvas/LevelSelection/Story1
 click Canvas/LevelSelection/Back
 pref set LevelsOfStory_One int 21
 click Canvas/MainMenu/Play
@@ -159,6 +172,13 @@ step 2
 expect active @GameStateManager.gamePauseScreen == true
 screenshot @OUT@/15_pause.png
 click @GameStateManager.gamePauseScreen/Panel/Resume
+# The frame-time readout (F3) on its plate, over the banner.
+call FPSDisplay Toggle
+step 2
+screenshot @OUT@/39_frame_readout.png
+call FPSDisplay Toggle
+wait 3
+kill Level_06/Raider_1
 call GameStateManager LevelCompleted
 step 2
 screenshot @OUT@/16_completed.png
@@ -166,7 +186,7 @@ load StoryOne_Levels
 step 2
 click @GameStateManager.skipButton/PlayButton
 call GameStateManager LevelFailed
-step 2
+wait 2
 screenshot @OUT@/17_failed.png
 # The skip-level video paid: the failed screen gives way to the completed one.
 call GameStateManager SkipTheLevel
@@ -180,6 +200,36 @@ click @GameStateManager.skipButton/PlayButton
 wait 61
 expect active @GameStateManager.timesUpText == true
 screenshot @OUT@/18_time_over.png
+SCRIPT
+
+# The goal on screen: a pin over it with its distance, then, the view turned away, the arrow at
+# the edge; and the swimming hint over the river (index 4, the market's flags; index 10).
+run goal <<'SCRIPT'
+until Canvas/MainMenu active 10
+pref set CurrentLevelOfStoryOne int 4
+load StoryOne_Levels
+step 2
+click @GameStateManager.skipButton/PlayButton
+ads admob banner loaded
+wait 2
+expect active Canvas/GameplayScreen/GoalPointer/Marker == true
+screenshot @OUT@/25_goal_marker.png
+axis Mouse X 1
+wait 1.5
+axis Mouse X 0
+step 2
+expect active Canvas/GameplayScreen/GoalPointer/EdgeArrow == true
+screenshot @OUT@/26_goal_edge_arrow.png
+pref set CurrentLevelOfStoryOne int 10
+load StoryOne_Levels
+step 2
+click @GameStateManager.skipButton/PlayButton
+axis Vertical 1
+until Canvas/GameplayScreen/Controls/SwimControl active 15
+wait 1
+axis Vertical 0
+step 2
+screenshot @OUT@/27_swim_hint.png
 SCRIPT
 
 # The first level's walking tips, low on the screen, worded for the keyboard and mouse that

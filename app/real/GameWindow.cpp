@@ -414,6 +414,7 @@ void GameWindow::Draw() {
     ui_.Build(view_, iron::Time().unscaledTime, frame_.ui);
     overlay_.Refresh(view_);
     overlay_.Draw(frame_.ui);
+    ui_.BuildPixelLabels(view_, frame_.ui);
     if (prewarmStep_ >= 0)
         prewarmStep_ = renderer_->Prewarm(frame_.quality, prewarmStep_) ? prewarmStep_ + 1 : -1;
     renderer_->Render(frame_, size.x, size.y);

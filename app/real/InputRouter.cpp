@@ -96,6 +96,11 @@ void InputRouter::Process(const backend::WindowEvents& ev, const UiView& view, c
     if (focused_.WasSet() && (!focused_ || !focused_->IsActiveAndEnabled() || !focused_->focused))
         Unfocus(false, window);
 
+    // A field the game put the cursor in (the name prompt's) takes the typing, as if tapped.
+    if (iron::InputField* asked = iron::InputField::TakeFocusRequest();
+        asked && asked->IsActiveAndEnabled() && asked->focused)
+        Focus(asked, window);
+
     if (ev.focusLost) ReleaseAll();
     if (ev.Pressed(backend::Key::F12)) screenshot_ = true;
     NoteDevice(ev);

@@ -63,6 +63,24 @@ backend::UiDraw TextDraw(const backend::PixelRect& r, const iron::Text& t, float
     return d;
 }
 
+// An outlined label is its text drawn in the outline's colour a little off to every side, then
+// the text itself over it.
+void AddText(const backend::PixelRect& r, const iron::Text& t, float scale, glm::vec4 tint,
+             std::vector<backend::UiDraw>& out) {
+    backend::UiDraw d = TextDraw(r, t, scale, tint);
+    if (t.outline.a > 0.0f) {
+        float off = std::max(1.0f, float(std::max(t.fontSize, 1)) * scale * 0.07f);
+        backend::UiDraw rim = d;
+        rim.color = t.outline * tint;
+        for (int i = 0; i < 8; ++i) {
+            float a = float(i) * 0.785398f;
+            rim.rect = {r.x + std::cos(a) * off, r.y + std::sin(a) * off, r.w, r.h};
+            out.push_back(rim);
+        }
+    }
+    out.push_back(std::move(d));
+}
+
 // The caret sits after the last letter of the field's text, as its label lays it out.
 void AddCaret(const iron::InputField& field, const UiView& view, double now, glm::vec4 tint,
               std::vector<backend::UiDraw>& out) {
@@ -108,8 +126,16 @@ void UiBridge::Build(const UiView& view, double now, std::vector<backend::UiDraw
     });
     for (iron::Canvas* c : roots) Walk(c->GetObject(), view, now, glm::vec4(1), nullptr, out);
 
+    AddLabels(view, false, out);
+}
+
+void UiBridge::BuildPixelLabels(const UiView& view, std::vector<backend::UiDraw>& out) {
+    AddLabels(view, true, out);
+}
+
+void UiBridge::AddLabels(const UiView& view, bool inPixels, std::vector<backend::UiDraw>& out) {
     for (const iron::ImmediateGui::Label& l : iron::ImmediateGui::Labels()) {
-        if (l.text.empty()) continue;
+        if (l.text.empty() || l.inPixels != inPixels) continue;
         backend::UiDraw d;
         d.kind = backend::UiKind::Text;
         if (l.inPixels) {
@@ -122,6 +148,24 @@ void UiBridge::Build(const UiView& view, double now, std::vector<backend::UiDraw
         d.text = l.text;
         d.color = l.color;
         d.alignment = static_cast<backend::TextAlign>(std::clamp(int(l.alignment), 0, 8));
+        if (l.background.a > 0.0f) {
+            // The plate hugs the text where its alignment puts it, with a little room round.
+            backend::TextLayout layout = backend::LayoutText(d.text, d.fontSize, 0, false);
+            backend::TextPlacement place = backend::PlaceText(layout, d.rect, d.alignment);
+            float width = 0;
+            float left = d.rect.x + d.rect.w;
+            for (size_t i = 0; i < layout.lineWidths.size(); ++i) {
+                width = std::max(width, place.lineX[i] + layout.lineWidths[i]);
+                left = std::min(left, place.lineX[i]);
+            }
+            float lineHeight =
+                layout.metrics.lineHeight > 0 ? layout.metrics.lineHeight : d.fontSize * 1.2f;
+            float pad = d.fontSize * 0.3f;
+            float height = lineHeight * float(std::max<size_t>(layout.lineWidths.size(), 1));
+            out.push_back(ImageDraw(
+                {left - pad, place.top - pad * 0.5f, width - left + 2 * pad, height + pad}, "pill",
+                l.background));
+        }
         out.push_back(std::move(d));
     }
 }
@@ -161,10 +205,11 @@ void UiBridge::Walk(iron::Object* o, const UiView& view, double now, glm::vec4 t
                 d.fillMethod =
                     static_cast<backend::FillMethod>(std::clamp(int(img->fillMethod), 0, 3));
                 d.fillAmount = img->FillAmount();
+                d.rotation = glm::radians(img->rotation);
                 out.push_back(std::move(d));
                 if (img->raycastTarget) targets_.push_back({rect, o, control});
             } else if (auto* text = dynamic_cast<iron::Text*>(c.get())) {
-                if (!text->text.empty()) out.push_back(TextDraw(px, *text, view.scale, tint));
+                if (!text->text.empty()) AddText(px, *text, view.scale, tint, out);
                 // Labels pass taps to their control; elsewhere they let taps through.
                 if (control) targets_.push_back({rect, o, control});
             } else if (auto* s = dynamic_cast<iron::Slider*>(c.get())) {

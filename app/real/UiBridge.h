@@ -51,6 +51,9 @@ class UiBridge {
     // engine's immediate labels, and records the tap targets. now: the engine's unscaled time,
     // for pressed looks and the caret's blink.
     void Build(const UiView& view, double now, std::vector<backend::UiDraw>& out);
+    // The labels laid out in window pixels (diagnostic overlays), meant to go over everything
+    // else, the ad overlay included.
+    void BuildPixelLabels(const UiView& view, std::vector<backend::UiDraw>& out);
 
     const std::vector<HitTarget>& Targets() const { return targets_; }
     // The topmost target under a point of the reference screen, or nullptr.
@@ -61,6 +64,7 @@ class UiBridge {
     static void SliderSpan(const iron::ScreenRect& r, float& left, float& width);
 
   private:
+    void AddLabels(const UiView& view, bool inPixels, std::vector<backend::UiDraw>& out);
     void Walk(iron::Object* o, const UiView& view, double now, glm::vec4 tint,
               iron::Selectable* control, std::vector<backend::UiDraw>& out);
     std::vector<HitTarget> targets_;

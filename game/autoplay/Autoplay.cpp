@@ -14,8 +14,10 @@
 #include "game/levels/CurrentGoal.h"
 #include "kits/actions/Actions.h"
 #include "kits/ai/CompanionAI.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
+#include "kits/character/Climbing.h"
+#include "kits/character/Swimming.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/combat/Bow.h"
@@ -80,24 +82,16 @@ ArrowEnd FollowArrow(const iron::Object* shooter, glm::vec3 from, glm::vec3 dir,
     ArrowEnd end;
     if (glm::length(dir) < 1e-5f) return end;
     glm::vec3 v = glm::normalize(dir) * speed, start = from;
-    const Health* own = shooter ? shooter->GetComponent<Health>() : nullptr;
     float dt = static_cast<float>(kStep);
     for (float t = 0; t < seconds; t += dt) {
         v.y -= gravity * dt;
         glm::vec3 seg = v * dt;
         float len = glm::length(seg);
         glm::vec3 d = seg / len;
-        iron::Collider* first = nullptr;
-        float best = len;
-        for (iron::Collider* c : iron::Engine::Get().Colliders()) {
-            if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
-            if (own && c->GetObject()->GetComponentInParent<Health>() == own) continue;
-            float at = c->Raycast(from, d, best);
-            if (at >= 0 && at <= best) {
-                best = at;
-                first = c;
-            }
-        }
+        iron::RaycastHit hit;
+        bool struck = iron::Physics::Raycast(from, d, hit, len, false, shooter);
+        iron::Collider* first = struck ? hit.collider : nullptr;
+        float best = struck ? hit.distance : len;
         if (first) {
             end.flown = FlatDist(start, from + d * best);
             end.character = first->GetObject()->GetComponentInParent<Health>();

@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "game/gameplay/triggers/DontTouchThisObject.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 #include "kits/horse/HorseMount.h"
 
 namespace {

@@ -18,6 +18,7 @@ void LevelSelect::OnEnable() {
     RefreshTopBar();
     CheckLocks();
     InitializeLevels();
+    ShowStory();
 }
 
 void LevelSelect::RefreshTopBar() {
@@ -56,6 +57,17 @@ void LevelSelect::CheckLocks() {
         bool open = paging::IsOpen(i, unlocked, n);
         if (iron::Object* lock = button->Child(1)) lock->SetActive(!open);
         if (auto* b = button->GetComponent<iron::Button>()) b->SetInteractable(open);
+        if (iron::Object* card = button->Child(2)) {
+            int best = PlayerPrefsManager::GetLevelStars(i);
+            card->SetActive(open && best > 0);
+            for (size_t k = 0; k < card->ChildCount(); ++k) {
+                auto* star = card->Child(k)->GetComponent<iron::Image>();
+                if (!star) continue;
+                bool lit = static_cast<int>(k) < best;
+                star->sprite = lit ? cardStarEarned : cardStarMissed;
+                star->color = lit ? cardStarEarnedColor : cardStarMissedColor;
+            }
+        }
     }
 }
 
@@ -70,16 +82,51 @@ void LevelSelect::LoadLevel(int id) {
     }
     if (PlayerPrefsManager::GetMap() == 1) {
         levelCounter = id;
-        if (lvlObjective) {
-            const GameData* data = lvlObjective->gameData.get();
-            int entries = data ? static_cast<int>(data->levelObjectives.size()) : n;
-            int entry = paging::ObjectiveLevel(id, entries);
-            if (n > 0 && id >= n)
-                lvlObjective->ShowStoryComplete(entry);
-            else
-                lvlObjective->SetObjectiveIndex(entry);
-        }
+        ShowObjective(id);
     }
+}
+
+void LevelSelect::ShowObjective(int id) {
+    if (!lvlObjective) return;
+    int n = ButtonCount();
+    const GameData* data = lvlObjective->gameData.get();
+    int entries = data ? static_cast<int>(data->levelObjectives.size()) : n;
+    int entry = paging::ObjectiveLevel(id, entries);
+    if (n > 0 && id >= n)
+        lvlObjective->ShowStoryComplete(entry);
+    else
+        lvlObjective->SetObjectiveIndex(entry);
+}
+
+void LevelSelect::ShowPageSelection() {
+    // Another story's list is covered by its lock; the panel keeps what it showed.
+    if (PlayerPrefsManager::GetMap() != 1) return;
+    int n = ButtonCount();
+    int page = paging::PageOf(levelCounter, levelsPerPage, PageCount());
+    if (page == levelPageCounter) {
+        ShowObjective(levelCounter);
+        // The completed story's selection is past the last level: nothing to play until a
+        // level is chosen.
+        if (selectButton) selectButton->SetActive(levelCounter < n);
+        return;
+    }
+    if (selectButton) selectButton->SetActive(false);
+    int first = levelPageCounter * levelsPerPage;
+    int last = std::min(first + levelsPerPage, n) - 1;
+    if (!lvlObjective || last < first) return;
+    bool anyOpen = paging::IsOpen(first, PlayerPrefsManager::GetLevelsOfStory_One(), n);
+    lvlObjective->ShowPage(
+        first, last,
+        anyOpen ? "Choose a level to see its mission."
+                : "Finish level " + std::to_string(first) + " to open these levels.");
+}
+
+void LevelSelect::ShowStory() {
+    int story = PlayerPrefsManager::GetMap();
+    bool other = story != 1;
+    if (storyLocked && storyLocked->ActiveSelf() != other) storyLocked->SetActive(other);
+    if (other && storyLockedText)
+        storyLockedText->SetText("Story " + std::to_string(story) + " is not open yet.");
 }
 
 void LevelSelect::LockedLevel(int id) {
@@ -131,19 +178,24 @@ void LevelSelect::OnDisable() {
 
 void LevelSelect::NextButton() {
     menu::PlayClick(buttonAudioSource);
+    int before = levelPageCounter;
     levelPageCounter = paging::NextPage(levelPageCounter, PageCount());
     InitializeLevelsPage();
+    if (levelPageCounter != before) ShowPageSelection();
 }
 
 void LevelSelect::PreviousButton() {
     menu::PlayClick(buttonAudioSource);
+    int before = levelPageCounter;
     levelPageCounter = paging::PreviousPage(levelPageCounter);
     InitializeLevelsPage();
+    if (levelPageCounter != before) ShowPageSelection();
 }
 
 void LevelSelect::SetMap(int value) {
     PlayerPrefsManager::SetSMap(value);
     if (mapText) mapText->SetText("Story " + std::to_string(PlayerPrefsManager::GetMap()));
+    ShowStory();
 }
 
 void LevelSelect::PlayLevel() {
@@ -239,12 +291,20 @@ static void RegisterLevelSelect() {
         .Field("infoDialoge", &LevelSelect::infoDialoge)
         .Field("levelsPerPage", &LevelSelect::levelsPerPage)
         .Field("lockedHint", &LevelSelect::lockedHint)
+        .Field("storyLocked", &LevelSelect::storyLocked)
+        .Field("storyLockedText", &LevelSelect::storyLockedText)
+        .Field("cardStarEarned", &LevelSelect::cardStarEarned)
+        .Field("cardStarMissed", &LevelSelect::cardStarMissed)
+        .Field("cardStarEarnedColor", &LevelSelect::cardStarEarnedColor)
+        .Field("cardStarMissedColor", &LevelSelect::cardStarMissedColor)
         .Op("InitializeLevelsPage", &LevelSelect::InitializeLevelsPage)
         .Op("InitializeLevels", &LevelSelect::InitializeLevels)
         .Op("CheckLocks", &LevelSelect::CheckLocks)
         .Op("LoadLevel", &LevelSelect::LoadLevel)
         .Op("LockedLevel", &LevelSelect::LockedLevel)
         .Op("HideLockedHint", &LevelSelect::HideLockedHint)
+        .Op("ShowPageSelection", &LevelSelect::ShowPageSelection)
+        .Op("ShowStory", &LevelSelect::ShowStory)
         .Op("NextButton", &LevelSelect::NextButton)
         .Op("PreviousButton", &LevelSelect::PreviousButton)
         .Op("SetMap", &LevelSelect::SetMap)

@@ -47,6 +47,16 @@ class LevelSelect : public iron::Component {
     int levelsPerPage = 5;
     // The short line that says how to open a locked level; may be unset.
     iron::Ref<iron::Text> lockedHint;
+    // Shown over the level list while another story than the first is chosen: that story has
+    // no levels open yet, and its line says so. May be unset.
+    iron::Ref<iron::Object> storyLocked;
+    iron::Ref<iron::Text> storyLockedText;
+    // A level button's third child shows the level's best stars (its children the three
+    // stars), once it has been completed.
+    std::string cardStarEarned = "star";
+    std::string cardStarMissed = "star_outline";
+    glm::vec4 cardStarEarnedColor{1.0f, 0.96f, 0.85f, 1.0f};
+    glm::vec4 cardStarMissedColor{0.35f, 0.23f, 0.06f, 0.63f};
 
     void OnEnable() override;
     void Start() override { levelSelectionScreen = GetObject(); }
@@ -76,7 +86,15 @@ class LevelSelect : public iron::Component {
     int ButtonCount() const { return static_cast<int>(levelsOfStoryOne.size()); }
     int PageCount() const { return static_cast<int>(levelsPage.size()); }
 
+    // The objective panel and the play button for the page shown: the selected level's
+    // mission while it is on that page, else what the page holds (no mission of a level that
+    // is not in sight).
+    void ShowPageSelection();
+    // The lock over the list while a story other than the first is chosen.
+    void ShowStory();
+
   private:
+    void ShowObjective(int id);
     iron::Object* Screen() const {
         return levelSelectionScreen ? levelSelectionScreen.get() : GetObject();
     }

@@ -8,6 +8,7 @@
 #include "game/frontend/TopBarScript.h"
 #include "game/progress/PlayerPrefsManager.h"
 #include "game/services/AdService.h"
+#include "game/widgets/BackKeyHandler.h"
 
 void MainMenu::OnEnable() {
     // A return from a level lands on level selection.
@@ -36,7 +37,9 @@ void MainMenu::OpenPage(const std::string& url) {
 }
 
 void MainMenu::Update() {
-    if (iron::Input::GetKeyDown(iron::Key::Back)) Exit();
+    // A panel or dialog open over the menu takes the key first (it closes); only the menu
+    // itself quits.
+    if (iron::Input::GetKeyDown(iron::Key::Back) && !BackKeyHandler::Dispatch()) Exit();
 }
 
 void MainMenu::RefreshTopBar() {

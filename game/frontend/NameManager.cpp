@@ -38,6 +38,9 @@ void NameManager::EnterNameMethod() {
 void NameManager::ActiveButtons() {
     ShowIfThere(nameInput, true);
     ShowIfThere(okButton, true);
+    // The cursor waits in the field, so the name can be typed at once.
+    if (auto* field = nameInput ? nameInput->GetComponent<iron::InputField>() : nullptr)
+        field->RequestFocus();
 }
 
 void NameManager::SetName() {

@@ -25,6 +25,7 @@
 #include "game/progress/PlayerPrefsManager.h"
 #include "game/services/AdService.h"
 #include "game/services/AnalyticsService.h"
+#include "game/widgets/BackKeyHandler.h"
 #include "kits/character/ThirdPersonCamera.h"
 
 using P = PlayerPrefsManager;
@@ -95,8 +96,13 @@ void GameStateManager::Update() {
     // A controller's B is the back key everywhere but in play, where it is the action button
     // (pausing with the button that pulls a lever would stop every fight); Start pauses there.
     bool paused = gamePauseScreen && gamePauseScreen->ActiveInHierarchy();
-    bool back = iron::Input::GetKeyDown(iron::Key::Back) &&
-                (paused || !iron::Input::GetKeyDown("GamepadB"));
+    bool backKey = iron::Input::GetKeyDown(iron::Key::Back);
+    bool padB = iron::Input::GetKeyDown("GamepadB");
+    // A dialog or panel up (a message, the rate panel) closes first, with B too once play is
+    // over or paused.
+    bool inPlay = isGameRunning && !paused;
+    if (backKey && (!inPlay || !padB) && ::BackKeyHandler::Dispatch()) return;
+    bool back = backKey && (paused || !padB);
     if (back || iron::Input::GetKeyDown("GamepadStart")) BackKey();
 }
 

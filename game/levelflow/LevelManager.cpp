@@ -35,6 +35,9 @@ static void RegisterLevelManager() {
         .Field("playerInsPosition", &LevelManager::playerInsPosition)
         .Field("companionInsPosition", &LevelManager::companionInsPosition)
         .Field("horseInsPositions", &LevelManager::horseInsPositions)
+        .Field("starSeconds", &LevelManager::starSeconds)
+        .Field("starEnemies", &LevelManager::starEnemies)
+        .Field("starHealth", &LevelManager::starHealth)
         .Op("CutSceneCompleted", &LevelManager::CutSceneCompleted);
 }
 IRON_REGISTER_CLASSES(RegisterLevelManager);

@@ -22,6 +22,12 @@ class LevelManager : public iron::Component {
     iron::Ref<iron::Object> playerInsPosition;
     iron::Ref<iron::Object> companionInsPosition;
     std::vector<iron::Ref<iron::Object>> horseInsPositions;
+    // What a run must reach for more than one star on the results screen: finish within
+    // starSeconds of play, defeat at least starEnemies raiders, keep at least starHealth of the
+    // health (a share, 0 to 1). All three earn three stars, two of them two, fewer one.
+    float starSeconds = 60.0f;
+    int32_t starEnemies = 0;
+    float starHealth = 0.5f;
 
     void Start() override;
     // The cut-scene is over: its objects go.

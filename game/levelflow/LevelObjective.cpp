@@ -26,6 +26,16 @@ void LevelObjective::ShowStoryComplete(int index) {
         objectiveText->StartTexting(gameData->LevelObjective(index), 0.1f);
 }
 
+void LevelObjective::ShowPage(int first, int last, std::string line) {
+    if (missionCounterText)
+        missionCounterText->SetText("Levels " + std::to_string(first + 1) + "\u2013" +
+                                    std::to_string(last + 1));
+    if (expText) expText->SetText("");
+    if (levelCashText) levelCashText->SetText("");
+    if (rewardIcon) rewardIcon->SetActive(false);
+    if (objectiveText) objectiveText->StartTexting(line, 0.1f);
+}
+
 void LevelObjective::StopTexting() {
     if (objectiveText) objectiveText->Stop();
 }
@@ -41,6 +51,7 @@ static void RegisterLevelObjective() {
         .Field("rewardIcon", &LevelObjective::rewardIcon)
         .Op("SetObjectiveIndex", &LevelObjective::SetObjectiveIndex)
         .Op("ShowStoryComplete", &LevelObjective::ShowStoryComplete)
+        .Op("ShowPage", &LevelObjective::ShowPage)
         .Op("StopTexting", &LevelObjective::StopTexting);
 }
 IRON_REGISTER_CLASSES(RegisterLevelObjective);

@@ -22,6 +22,10 @@ class LevelObjective : public iron::Component {
     // after the last level) instead of a mission number and a reward, which would read as
     // one more mission to play.
     void ShowStoryComplete(int index);
+    // A page of levels FIRST to LAST (0-based) is shown without the selected one: the panel
+    // names the page's levels and types LINE (what to do there) instead of a mission out of
+    // sight.
+    void ShowPage(int first, int last, std::string line);
     // Stops the typing; the objective keeps what has been typed so far.
     void StopTexting();
 };

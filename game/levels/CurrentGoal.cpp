@@ -1,6 +1,5 @@
 #include "game/levels/CurrentGoal.h"
 
-#include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -106,19 +105,6 @@ void CurrentGoal::LateUpdate() {
         if (beacon->ActiveSelf() != (goal != nullptr)) beacon->SetActive(goal != nullptr);
         if (goal) beacon->SetPosition(goal->Position());
     }
-    if (!arrow) return;
-    bool showArrow = false;
-    if (goal) {
-        glm::vec3 from = player->Position(), to = goal->Position();
-        glm::vec3 d(to.x - from.x, 0, to.z - from.z);
-        float dist = glm::length(d);
-        showArrow = dist > arrowHideDistance;
-        if (showArrow) {
-            arrow->SetPosition(from + glm::vec3(0, arrowHeight, 0));
-            arrow->SetRotation(glm::quatLookAtLH(d / dist, glm::vec3(0, 1, 0)));
-        }
-    }
-    if (arrow->ActiveSelf() != showArrow) arrow->SetActive(showArrow);
 }
 
 void CurrentGoal::OnDisable() {
@@ -129,9 +115,6 @@ static void RegisterCurrentGoal() {
     iron::Registry::Get()
         .Class<CurrentGoal>("CurrentGoal")
         .Field("beacon", &CurrentGoal::beacon)
-        .Field("arrow", &CurrentGoal::arrow)
-        .Field("arrowHeight", &CurrentGoal::arrowHeight)
-        .Field("arrowHideDistance", &CurrentGoal::arrowHideDistance)
         .Field("searchInterval", &CurrentGoal::searchInterval);
 }
 IRON_REGISTER_CLASSES(RegisterCurrentGoal);

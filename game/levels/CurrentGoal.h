@@ -6,18 +6,13 @@
 
 // Points the player at what the mission wants next: the active waypoint, the task volume, the
 // nearest flag still to take, the door or the finish point. The goal gets a beacon in the world
-// (with its own minimap icon) and an arrow over the player's head turns towards it. Nothing is
-// shown before play begins or when the level has no such goal (a level won by clearing it:
-// the enemies carry their own map markers).
+// (with its own minimap icon); the HUD's GoalPointer marks it on screen. Nothing is shown before
+// play begins or when the level has no such goal (a level won by clearing it: the enemies carry
+// their own map markers).
 class CurrentGoal : public iron::Component {
   public:
     // A beacon standing at the goal; carries the goal's MiniMapItem.
     iron::Ref<iron::Object> beacon;
-    // An arrow kept over the player's head, its tip (+z) turned towards the goal.
-    iron::Ref<iron::Object> arrow;
-    float arrowHeight = 2.7f;
-    // The arrow is hidden once the player stands this close to the goal.
-    float arrowHideDistance = 4.0f;
     // Seconds between two searches of the scene for the goal.
     float searchInterval = 0.25f;
 

@@ -105,6 +105,16 @@ void PlayerPrefsManager::SetUnlockPlayer(int index, int value) {
     Prefs::SetInt(UnlockPlayerKey(index), value);
 }
 
+std::string PlayerPrefsManager::LevelStarsKey(int index) {
+    return LevelStarsPref + std::to_string(index);
+}
+int PlayerPrefsManager::GetLevelStars(int index) {
+    return Prefs::GetInt(LevelStarsKey(index));
+}
+void PlayerPrefsManager::SetLevelStars(int index, int value) {
+    Prefs::SetInt(LevelStarsKey(index), value);
+}
+
 int PlayerPrefsManager::GetRateGame() {
     return Prefs::GetInt(RateGamePref);
 }
@@ -237,6 +247,7 @@ const std::vector<std::pair<std::string, ValueKind>>& PlayerPrefsManager::KnownK
         {CurrentlySelectedPlayerPref, ValueKind::Int},
         {CurrentlySelectedSkinPref, ValueKind::Int},
         {UnlockPlayerPref, ValueKind::Int},
+        {LevelStarsPref, ValueKind::Int},
         {RateGamePref, ValueKind::Int},
         {AmbientSoundPref, ValueKind::Int},
         {AmbientMusicPref, ValueKind::Int},
@@ -256,23 +267,33 @@ const std::vector<std::pair<std::string, ValueKind>>& PlayerPrefsManager::KnownK
 }
 
 std::optional<ValueKind> PlayerPrefsManager::KnownKindOf(const std::string& key) {
+    // Keys made of a prefix and an int index; the bare prefix is never a key of its own.
+    const std::pair<const std::string*, std::string (*)(int)> indexed[] = {
+        {&UnlockPlayerPref, &UnlockPlayerKey}, {&LevelStarsPref, &LevelStarsKey}};
     for (const auto& [name, kind] : KnownKeys()) {
-        // The bare prefix is never a key of its own.
-        if (key == name && name != UnlockPlayerPref) return kind;
+        bool prefix = false;
+        for (const auto& [p, makeKey] : indexed) prefix = prefix || name == *p;
+        if (key == name && !prefix) return kind;
     }
-    if (key.compare(0, UnlockPlayerPref.size(), UnlockPlayerPref) != 0) return std::nullopt;
-    // Exactly what UnlockPlayerKey produces for some int index: optional minus, digits, no
-    // leading zero, within int range.
-    const std::string digits = key.substr(UnlockPlayerPref.size());
-    size_t first = (!digits.empty() && digits[0] == '-') ? 1 : 0;
-    if (digits.size() == first || digits.size() - first > 10) return std::nullopt;
-    long long index = 0;
-    for (size_t i = first; i < digits.size(); ++i) {
-        if (digits[i] < '0' || digits[i] > '9') return std::nullopt;
-        index = index * 10 + (digits[i] - '0');
+    for (const auto& [p, makeKey] : indexed) {
+        const std::string& prefix = *p;
+        if (key.compare(0, prefix.size(), prefix) != 0) continue;
+        // Exactly what the key's maker produces for some int index: optional minus, digits, no
+        // leading zero, within int range.
+        const std::string digits = key.substr(prefix.size());
+        size_t first = (!digits.empty() && digits[0] == '-') ? 1 : 0;
+        if (digits.size() == first || digits.size() - first > 10) continue;
+        long long index = 0;
+        bool number = true;
+        for (size_t i = first; i < digits.size() && number; ++i) {
+            if (digits[i] < '0' || digits[i] > '9') number = false;
+            index = index * 10 + (digits[i] - '0');
+        }
+        if (!number) continue;
+        if (first == 1) index = -index;
+        if (index < INT32_MIN || index > INT32_MAX) continue;
+        if (makeKey(static_cast<int>(index)) != key) continue;
+        return ValueKind::Int;
     }
-    if (first == 1) index = -index;
-    if (index < INT32_MIN || index > INT32_MAX) return std::nullopt;
-    if (UnlockPlayerKey(static_cast<int>(index)) != key) return std::nullopt;
-    return ValueKind::Int;
+    return std::nullopt;
 }

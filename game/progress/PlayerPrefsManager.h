@@ -41,6 +41,9 @@ class PlayerPrefsManager {
     static void SetCurrentlySelectedSkinPref(int value);
     static int GetUnlockPlayer(int index);
     static void SetUnlockPlayer(int index, int value);
+    // The best stars (1 to 3; 0: never completed) of level INDEX of story one.
+    static int GetLevelStars(int index);
+    static void SetLevelStars(int index, int value);
     static int GetRateGame();
     static void SetRateGame(int value);
     static int GetAmbientSound();
@@ -89,9 +92,11 @@ class PlayerPrefsManager {
     static bool RunAtomically(const std::function<void()>& writes);
 
     // Every key the game knows with the kind of its accessor, in the order of the class.
-    // "UnlockPlayer" stands for the per-character keys "UnlockPlayer0", "UnlockPlayer1", ...
+    // "UnlockPlayer" stands for the per-character keys "UnlockPlayer0", "UnlockPlayer1", ...,
+    // "LevelStars" for the per-level keys "LevelStars0", "LevelStars1", ...
     static const std::vector<std::pair<std::string, iron::ValueKind>>& KnownKeys();
-    // The kind of the accessor for a stored key, per-character keys included; nullopt for a
+    // The kind of the accessor for a stored key, per-character and per-level keys included;
+    // nullopt for a
     // key the game does not know.
     static std::optional<iron::ValueKind> KnownKindOf(const std::string& key);
 
@@ -108,6 +113,7 @@ class PlayerPrefsManager {
     static inline const std::string CurrentlySelectedPlayerPref = "CurrentlySelectedPlayer";
     static inline const std::string CurrentlySelectedSkinPref = "CurrentlySelectedSkin";
     static inline const std::string UnlockPlayerPref = "UnlockPlayer";
+    static inline const std::string LevelStarsPref = "LevelStars";
     static inline const std::string RateGamePref = "RateGame";
     static inline const std::string AmbientSoundPref = "AmbientSound";
     static inline const std::string AmbientMusicPref = "AmbientMusic";
@@ -124,4 +130,5 @@ class PlayerPrefsManager {
     static inline const std::string EnemyKilledPred = "EnemyKilled";
 
     static std::string UnlockPlayerKey(int index);
+    static std::string LevelStarsKey(int index);
 };

@@ -1,5 +1,7 @@
 #include "game/widgets/LeveFailWaitRadial.h"
 
+#include <cmath>
+
 #include "engine/Registrar.h"
 
 void LeveFailWaitRadial::OnEnable() {
@@ -8,12 +10,25 @@ void LeveFailWaitRadial::OnEnable() {
         radial->GetObject()->SetActive(true);
         radial->SetFillAmount(1.0f);
     }
+    ShowSeconds();
 }
 
 void LeveFailWaitRadial::Update() {
     if (stop || !radial || radial->FillAmount() == 0.0f) return;
-    radial->SetFillAmount(radial->FillAmount() - iron::Time().deltaTime / kSeconds);
-    if (radial->FillAmount() == 0.0f) Radial.Raise();
+    float step = realTime ? iron::Time().unscaledDeltaTime : iron::Time().deltaTime;
+    radial->SetFillAmount(radial->FillAmount() - step / kSeconds);
+    ShowSeconds();
+    if (radial->FillAmount() == 0.0f) {
+        Radial.Raise();
+        if (closeWhenEmpty) closeWhenEmpty->SetActive(false);
+    }
+}
+
+void LeveFailWaitRadial::ShowSeconds() {
+    if (!secondsText || !radial) return;
+    int left = static_cast<int>(std::ceil(radial->FillAmount() * kSeconds - 1e-4f));
+    std::string text = left > 0 ? std::to_string(left) : "";
+    if (secondsText->text != text) secondsText->SetText(text);
 }
 
 void LeveFailWaitRadial::Stop() {
@@ -29,6 +44,9 @@ static void RegisterLeveFailWaitRadial() {
         .Class<LeveFailWaitRadial>("LeveFailWaitRadial")
         .Field("stop", &LeveFailWaitRadial::stop)
         .Field("radial", &LeveFailWaitRadial::radial)
+        .Field("realTime", &LeveFailWaitRadial::realTime)
+        .Field("secondsText", &LeveFailWaitRadial::secondsText)
+        .Field("closeWhenEmpty", &LeveFailWaitRadial::closeWhenEmpty)
         .Op("Stop", &LeveFailWaitRadial::Stop);
 }
 IRON_REGISTER_CLASSES(RegisterLeveFailWaitRadial);

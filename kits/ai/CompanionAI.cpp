@@ -2,9 +2,11 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
-#include "kits/combat/Melee.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "kits/base/Blows.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 
 iron::Object* CompanionAI::Leader() {
     if (followTarget && followTarget->ActiveInHierarchy()) return followTarget.get();
@@ -74,3 +76,25 @@ void CompanionAI::Update() {
     }
     fighter_.Animate(self, speedFraction, 0, health);
 }
+
+namespace {
+void RegisterCompanionAI() {
+    auto& r = iron::Registry::Get();
+    r.Class<CompanionAI>("CompanionAI")
+        .Field("followTarget", &CompanionAI::followTarget)
+        .Field("followDistance", &CompanionAI::followDistance)
+        .Field("moveSpeed", &CompanionAI::moveSpeed, iron::must::NotNegative{})
+        .Field("catchUpSpeed", &CompanionAI::catchUpSpeed, iron::must::NotNegative{})
+        .Field("catchUpDistance", &CompanionAI::catchUpDistance)
+        .Field("engageDistance", &CompanionAI::engageDistance)
+        .Field("leashDistance", &CompanionAI::leashDistance)
+        .Field("turnSpeed", &CompanionAI::turnSpeed, iron::must::NotNegative{})
+        .Field("attackRange", &CompanionAI::attackRange, iron::must::Positive{})
+        .Field("attackDamage", &CompanionAI::attackDamage, iron::must::NotNegative{})
+        .Field("attackInterval", &CompanionAI::attackInterval, iron::must::Positive{})
+        .Field("windup", &CompanionAI::windup)
+        .Field("arrowSpeed", &CompanionAI::arrowSpeed, iron::must::NotNegative{})
+        .Field("currentEnemy", &CompanionAI::currentEnemy);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterCompanionAI);

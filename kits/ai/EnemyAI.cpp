@@ -4,9 +4,11 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
-#include "kits/combat/Melee.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "kits/base/Blows.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 
 bool EnemyAI::CanSee(const iron::Object* o) const {
     if (dormant) return false;
@@ -164,3 +166,28 @@ void EnemyAI::Engage(float dt) {
     }
     fighter_.Animate(self, speedFraction, windup * 2.0f, health);
 }
+
+namespace {
+void RegisterEnemyAI() {
+    auto& r = iron::Registry::Get();
+    r.Class<EnemyAI>("EnemyAI")
+        .Field("fieldOfView", &EnemyAI::fieldOfView)
+        .Field("maxDetectDistance", &EnemyAI::maxDetectDistance, iron::must::NotNegative{})
+        .Field("minDetectDistance", &EnemyAI::minDetectDistance, iron::must::NotNegative{})
+        .Field("distanceToLostTarget", &EnemyAI::distanceToLostTarget, iron::must::NotNegative{})
+        .Field("moveSpeed", &EnemyAI::moveSpeed, iron::must::NotNegative{})
+        .Field("turnSpeed", &EnemyAI::turnSpeed, iron::must::NotNegative{})
+        .Field("attackRange", &EnemyAI::attackRange, iron::must::Positive{})
+        .Field("attackDamage", &EnemyAI::attackDamage, iron::must::NotNegative{})
+        .Field("attackInterval", &EnemyAI::attackInterval, iron::must::Positive{})
+        .Field("dormant", &EnemyAI::dormant)
+        .Field("windup", &EnemyAI::windup)
+        .Field("arrowSpeed", &EnemyAI::arrowSpeed, iron::must::NotNegative{})
+        .Field("aimSpread", &EnemyAI::aimSpread)
+        .Field("patrol", &EnemyAI::patrol)
+        .Field("isAttacking", &EnemyAI::isAttacking)
+        .Field("currentTarget", &EnemyAI::currentTarget)
+        .Op("Wake", &EnemyAI::Wake);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterEnemyAI);

@@ -8,7 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 #include "kits/combat/Bow.h"
 
 namespace nav {
@@ -199,7 +199,7 @@ bool Fighter::LineOfSight(const iron::Object* a, const iron::Object* b) {
 
 void Fighter::ShootAt(iron::Object* self, int team, const iron::Object* target, float speed,
                       float damage, float spreadDegrees) {
-    glm::vec3 from = self->Position() + glm::vec3(0, 1.45f, 0) + motion::PlanarForward(self) * 0.5f;
+    glm::vec3 from = motion::ShotOrigin(self);
     glm::vec3 to = target->Position() + glm::vec3(0, 1.1f, 0);
     float flat = motion::FlatDistance(from, to);
     float t = flat / std::max(1.0f, speed);

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/Ref.h"
-#include "kits/character/Motion.h"
-#include "kits/character/Rig.h"
+#include "kits/base/Motion.h"
+#include "kits/base/Rig.h"
 
 namespace iron {
 class Object;

@@ -7,8 +7,11 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
-#include "kits/character/Motion.h"
-#include "kits/combat/Bow.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "kits/base/AimView.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 #include "kits/render/Camera.h"
 #include "kits/render/Terrain.h"
 
@@ -27,6 +30,12 @@ ThirdPersonCamera* ThirdPersonCamera::Following(const iron::Object* o) {
     return nullptr;
 }
 
+const iron::Object* ThirdPersonCamera::ViewFor(const iron::Object* o) {
+    if (auto* cam = Following(o)) return cam->GetObject();
+    if (auto* main = Camera::Main()) return main->GetObject();
+    return nullptr;
+}
+
 void ThirdPersonCamera::OnEnable() {
     LiveCameraRigs().push_back(this);
 }
@@ -34,9 +43,16 @@ void ThirdPersonCamera::OnEnable() {
 void ThirdPersonCamera::OnDisable() {
     auto& v = LiveCameraRigs();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    LeaveTarget();
+}
+
+void ThirdPersonCamera::LeaveTarget() {
+    // Its target's weapon no longer aims along this view.
+    if (AimView* view = target ? target->GetComponent<AimView>() : nullptr) view->watched = false;
 }
 
 void ThirdPersonCamera::SetTarget(iron::Ref<iron::Object> t) {
+    LeaveTarget();
     target = t;
     placed_ = false;
     if (!target) return;
@@ -72,10 +88,10 @@ void ThirdPersonCamera::Place() {
                     glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
     glm::vec3 forward = rot * glm::vec3(0, 0, 1);
     float dt = iron::Time().unscaledDeltaTime;
-    // Aiming with the bow: in over the shoulder, narrower.
-    auto* shooter = target ? target->GetComponent<ShooterManager>() : nullptr;
-    bool aiming = shooter && shooter->IsAiming();
-    float wantDistance = aiming ? shooter->aimDistance : distance;
+    // Aiming (a bow, as the target's AimView says): in over the shoulder, narrower.
+    AimView* view = target ? target->GetComponent<AimView>() : nullptr;
+    bool aiming = view && view->Aiming() && Health::Alive(target.get());
+    float wantDistance = aiming ? view->distance : distance;
     float wantShoulder = aiming ? 0.7f : 0.0f;
     float ease = placed_ && dt > 0 ? 1.0f - std::exp(-10.0f * dt) : 1.0f;
     aimBlend_ += ((aiming ? 1.0f : 0.0f) - aimBlend_) * ease;
@@ -84,30 +100,36 @@ void ThirdPersonCamera::Place() {
                            : currentDistance_ + (wantDistance - currentDistance_) * ease;
     glm::vec3 right = rot * glm::vec3(1, 0, 0);
     glm::vec3 pivot = pivot_ + right * wantShoulder * aimBlend_;
-    float d = currentDistance_;
-    // Never behind a wall: pulled in along the line from the pivot to where it would stand.
-    iron::Object* t = target.get();
-    for (iron::Collider* c : iron::Engine::Get().Colliders()) {
-        if (!motion::Solid(c, t) || motion::OnCharacter(c)) continue;
-        float hit = c->Raycast(pivot, -forward, d + 0.3f);
-        if (hit >= 0) d = std::max(0.3f, hit - 0.3f);
-    }
-    if (Terrain::Active()) {
-        // Nor under the ground on a slope.
-        glm::vec3 at = pivot - forward * d;
-        float g = Terrain::GroundHeight(at, at.y) + 0.3f;
-        if (at.y < g) at.y = g;
-        GetObject()->SetPosition(at);
-    } else {
-        GetObject()->SetPosition(pivot - forward * d);
-    }
+    GetObject()->SetPosition(Stand(pivot, forward, currentDistance_));
     GetObject()->SetRotation(rot);
     if (auto* cam = GetComponent<Camera>()) {
         if (baseFov_ < 0) baseFov_ = cam->fieldOfView;
-        float fov =
-            shooter ? baseFov_ + (shooter->aimFieldOfView - baseFov_) * aimBlend_ : baseFov_;
-        cam->fieldOfView = fov;
+        cam->fieldOfView = view ? baseFov_ + (view->fieldOfView - baseFov_) * aimBlend_ : baseFov_;
     }
+    if (view) {
+        view->watched = true;
+        view->eye = GetObject()->Position();
+        view->forward = GetObject()->Forward();
+    }
+}
+
+glm::vec3 ThirdPersonCamera::Stand(const glm::vec3& pivot, const glm::vec3& forward,
+                                   float d) const {
+    // Never behind a wall: pulled in along the line from the pivot to where it would stand.
+    // Characters (the target among them) do not count: the view looks past bodies.
+    std::vector<const iron::Object*> bodies;
+    bodies.reserve(Health::All().size() + 1);
+    bodies.push_back(target.get());
+    for (const Health* h : Health::All()) bodies.push_back(h->GetObject());
+    iron::RaycastHit hit;
+    if (iron::Physics::Raycast(pivot, -forward, hit, d + 0.3f, false,
+                               std::span<const iron::Object* const>(bodies)))
+        d = std::max(0.3f, hit.distance - 0.3f);
+    glm::vec3 at = pivot - forward * d;
+    if (!Terrain::Active()) return at;
+    // Nor under the ground on a slope.
+    at.y = std::max(at.y, Terrain::GroundHeight(at, at.y) + 0.3f);
+    return at;
 }
 
 void CameraSensitivity::LateUpdate() {
@@ -120,3 +142,27 @@ void CameraSensitivity::SetSensitivity(float value) {
     // A zero or negative setting would freeze or invert the view; keep a small floor.
     ThirdPersonCamera::sensitivityScale = std::max(0.05f, value / referenceValue);
 }
+
+namespace {
+void RegisterThirdPersonCamera() {
+    auto& r = iron::Registry::Get();
+    r.Class<ThirdPersonCamera>("ThirdPersonCamera")
+        .Field("target", &ThirdPersonCamera::target)
+        .Field("distance", &ThirdPersonCamera::distance)
+        .Field("height", &ThirdPersonCamera::height)
+        .Field("followSpeed", &ThirdPersonCamera::followSpeed)
+        .Field("xMouseSensitivity", &ThirdPersonCamera::xMouseSensitivity)
+        .Field("yMouseSensitivity", &ThirdPersonCamera::yMouseSensitivity)
+        .Field("minPitch", &ThirdPersonCamera::minPitch)
+        .Field("maxPitch", &ThirdPersonCamera::maxPitch)
+        .Field("yaw", &ThirdPersonCamera::yaw)
+        .Field("pitch", &ThirdPersonCamera::pitch)
+        .Op("SetTarget", &ThirdPersonCamera::SetTarget)
+        .Static("sensitivityScale", &ThirdPersonCamera::sensitivityScale);
+    r.Class<CameraSensitivity>("CameraSensitivity")
+        .Field("referenceValue", &CameraSensitivity::referenceValue)
+        .Field("slider", &CameraSensitivity::slider)
+        .Op("SetSensitivity", &CameraSensitivity::SetSensitivity);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterThirdPersonCamera);

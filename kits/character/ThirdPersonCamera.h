@@ -30,6 +30,9 @@ class ThirdPersonCamera : public iron::Component {
     glm::vec3 Pivot() const { return pivot_; }
     // The camera that follows O, or nullptr.
     static ThirdPersonCamera* Following(const iron::Object* o);
+    // What O's stick is read against: the camera that follows it, else the main camera; nullptr
+    // when there is neither (the world's axes).
+    static const iron::Object* ViewFor(const iron::Object* o);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -37,6 +40,10 @@ class ThirdPersonCamera : public iron::Component {
 
   private:
     void Place();
+    // Where the view stands D behind PIVOT along FORWARD, brought in before walls and kept
+    // above the ground.
+    glm::vec3 Stand(const glm::vec3& pivot, const glm::vec3& forward, float d) const;
+    void LeaveTarget();
     glm::vec3 pivot_{0.0f};
     bool placed_ = false;
     float aimBlend_ = 0;

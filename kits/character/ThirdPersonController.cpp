@@ -7,15 +7,17 @@
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
 #include "kits/actions/Actions.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
+#include "kits/base/AimView.h"
+#include "kits/base/Blows.h"
+#include "kits/base/Hands.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
+#include "kits/character/Climbing.h"
+#include "kits/character/Swimming.h"
 #include "kits/character/ThirdPersonCamera.h"
-#include "kits/combat/Bow.h"
-#include "kits/combat/Melee.h"
-#include "kits/horse/HorseMount.h"
-#include "kits/items/ItemManager.h"
-#include "kits/render/Camera.h"
 
 namespace {
 // The blow lands this far through a swing: after the wind-up, before the follow-through.
@@ -39,32 +41,33 @@ void ThirdPersonController::OnDisable() {
     isMoving = false;
 }
 
+bool ThirdPersonController::AimKeyHeld() {
+    return iron::Input::GetKey("MouseRight") || iron::Input::GetKey("GamepadLT") ||
+           iron::Input::GetAxis("Aim") > 0.5f;
+}
+
+Hands* ThirdPersonController::HandsHeld() const {
+    return GetComponent<Hands>();
+}
+
 float ThirdPersonController::SwingReach() const {
-    auto* items = GetComponent<ItemManager>();
-    if (!items) return attackRange * rangeMultiplier;
-    const ItemEntry* e = items->Equipped(0);
-    return (e ? e->reach : items->unarmedReach) * rangeMultiplier;
+    const Hands* hands = HandsHeld();
+    return (hands ? hands->MeleeSwing().reach : attackRange) * rangeMultiplier;
 }
 
 float ThirdPersonController::SwingArc() const {
-    auto* items = GetComponent<ItemManager>();
-    if (!items) return attackArc;
-    const ItemEntry* e = items->Equipped(0);
-    return e ? e->arc : items->unarmedArc;
+    const Hands* hands = HandsHeld();
+    return hands ? hands->MeleeSwing().arc : attackArc;
 }
 
 float ThirdPersonController::SwingDamage() const {
-    auto* items = GetComponent<ItemManager>();
-    if (!items) return attackDamage * damageMultiplier;
-    const ItemEntry* e = items->Equipped(0);
-    return (e ? e->damage : items->unarmedDamage) * damageMultiplier;
+    const Hands* hands = HandsHeld();
+    return (hands ? hands->MeleeSwing().damage : attackDamage) * damageMultiplier;
 }
 
 float ThirdPersonController::SwingTime() const {
-    auto* items = GetComponent<ItemManager>();
-    if (!items) return attackCooldown;
-    const ItemEntry* e = items->Equipped(0);
-    return e ? e->swingTime : items->unarmedSwingTime;
+    const Hands* hands = HandsHeld();
+    return hands ? hands->MeleeSwing().time : attackCooldown;
 }
 
 float ThirdPersonController::SwingPhase() const {
@@ -77,13 +80,10 @@ float ThirdPersonController::SwingPhase() const {
 bool ThirdPersonController::Attack() {
     auto* health = GetComponent<Health>();
     if (health && health->isDead) return false;
-    if (mountedOn && !mountedOn->allowRiderCombat) return false;
+    if (mountedOn && !mountedOn->RiderMayFight()) return false;
     if (auto* climb = GetComponent<ClimbAction>(); climb && climb->isClimbing) return false;
     if (auto* swim = GetComponent<SwimAction>(); swim && swim->isSwimming) return false;
-    if (auto* items = GetComponent<ItemManager>(); items && items->HasBow()) {
-        auto* shooter = GetComponent<ShooterManager>();
-        return shooter && shooter->Shoot();
-    }
+    if (Hands* hands = HandsHeld(); hands && hands->HasBow()) return hands->Loose();
     double now = iron::Time().time;
     if (now < staggerUntil_) return false;
     if (now - swingStart_ < SwingTime()) return false;
@@ -147,8 +147,8 @@ void ThirdPersonController::Run(bool on) {
 bool ThirdPersonController::MountNearestHorse() {
     if (mountedOn) return false;
     if (auto* climb = GetComponent<ClimbAction>(); climb && climb->isClimbing) return false;
-    HorseMount* horse = HorseMount::NearestFree(GetObject()->Position());
-    return horse && horse->MountRider(GetObject());
+    Rideable* mount = Rideable::NearestFree(GetObject()->Position());
+    return mount && mount->MountRider(GetObject());
 }
 
 bool ThirdPersonController::Dismount() {
@@ -158,6 +158,8 @@ bool ThirdPersonController::Dismount() {
 
 void ThirdPersonController::Update() {
     iron::Object* self = GetObject();
+    auto* view = GetComponent<AimView>();
+    if (view) view->held = AimKeyHeld();
     auto* health = GetComponent<Health>();
     if (health && health->isDead) {
         isMoving = false;
@@ -170,11 +172,7 @@ void ThirdPersonController::Update() {
     double now = iron::Time().time;
     ResolveSwing();
     float h = iron::Input::GetAxis("Horizontal"), v = iron::Input::GetAxis("Vertical");
-    const iron::Object* viewer = nullptr;
-    if (auto* cam = ThirdPersonCamera::Following(self))
-        viewer = cam->GetObject();
-    else if (auto* main = Camera::Main())
-        viewer = main->GetObject();
+    const iron::Object* viewer = ThirdPersonCamera::ViewFor(self);
     motion::Body body{radius, height, stepHeight};
     rig::Pose pose;
     float flinch = health && health->lastHitTime >= 0
@@ -182,10 +180,9 @@ void ThirdPersonController::Update() {
                        : 0.0f;
     pose.flinch = std::max(0.0f, flinch);
     pose.swing = SwingPhase();
-    if (auto* items = GetComponent<ItemManager>(); items && items->HasBow()) {
-        auto* shooter = GetComponent<ShooterManager>();
-        double since = shooter ? shooter->SinceShot() : 1e9;
-        if (since < 0.6 || (shooter && shooter->IsAiming()))
+    if (const Hands* hands = HandsHeld(); hands && hands->HasBow()) {
+        double since = view ? view->SinceShot() : 1e9;
+        if (since < 0.6 || (view && view->Aiming()))
             pose.draw = since < 0.6 ? static_cast<float>(0.85 + since / 0.6 * 0.15) : 0.85f;
     }
 
@@ -213,8 +210,7 @@ void ThirdPersonController::Update() {
         body.stepHeight = std::max(stepHeight, swim->floatDepth + 0.3f);
     }
     if (now < staggerUntil_) speed *= 0.25f;
-    auto* shooter = GetComponent<ShooterManager>();
-    bool aiming = shooter && shooter->IsAiming();
+    bool aiming = view && view->Aiming();
     if (aiming && viewer) {
         // Aiming faces where the view looks and steps sideways instead of turning.
         motion::TurnTowards(self, motion::PlanarForward(viewer), turnSpeed, dt);
@@ -270,8 +266,47 @@ void ThirdPersonController::Update() {
 }
 
 void ThirdPersonController::MountedTick() {
+    if (auto* view = GetComponent<AimView>()) view->held = AimKeyHeld();
     ResolveSwing();
     rig::Pose pose;
     pose.swing = SwingPhase();
     limbs_.Apply(pose);
 }
+
+namespace {
+void RegisterThirdPersonController() {
+    auto& r = iron::Registry::Get();
+    r.Class<ThirdPersonController>("ThirdPersonController")
+        .Field("moveSpeed", &ThirdPersonController::moveSpeed, iron::must::NotNegative{})
+        .Field("turnSpeed", &ThirdPersonController::turnSpeed, iron::must::NotNegative{})
+        .Field("attackRange", &ThirdPersonController::attackRange, iron::must::Positive{})
+        .Field("attackDamage", &ThirdPersonController::attackDamage, iron::must::NotNegative{})
+        .Field("attackCooldown", &ThirdPersonController::attackCooldown)
+        .Field("attackArc", &ThirdPersonController::attackArc)
+        .Field("runSpeed", &ThirdPersonController::runSpeed, iron::must::NotNegative{})
+        .Field("jumpSpeed", &ThirdPersonController::jumpSpeed, iron::must::NotNegative{})
+        .Field("gravity", &ThirdPersonController::gravity)
+        .Field("radius", &ThirdPersonController::radius, iron::must::Positive{})
+        .Field("height", &ThirdPersonController::height, iron::must::Positive{})
+        .Field("stepHeight", &ThirdPersonController::stepHeight, iron::must::NotNegative{})
+        .Field("hitStagger", &ThirdPersonController::hitStagger)
+        .Field("damageMultiplier", &ThirdPersonController::damageMultiplier)
+        .Field("accuracy", &ThirdPersonController::accuracy)
+        .Field("rangeMultiplier", &ThirdPersonController::rangeMultiplier)
+        .Field("isMoving", &ThirdPersonController::isMoving)
+        .Field("isRunning", &ThirdPersonController::isRunning)
+        .Field("isGrounded", &ThirdPersonController::isGrounded)
+        .Field("isAttacking", &ThirdPersonController::isAttacking)
+        .Field("verticalSpeed", &ThirdPersonController::verticalSpeed)
+        .Field("mountedOn", &ThirdPersonController::mountedOn)
+        .Op("Attack", &ThirdPersonController::Attack)
+        .Op("Jump", &ThirdPersonController::Jump)
+        .Op("DoAction", &ThirdPersonController::DoAction)
+        .Op("Run", &ThirdPersonController::Run)
+        .Op("ToggleMount", &ThirdPersonController::ToggleMount)
+        .Op("WarpTo", &ThirdPersonController::WarpTo)
+        .Op("MountNearestHorse", &ThirdPersonController::MountNearestHorse)
+        .Op("Dismount", &ThirdPersonController::Dismount);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterThirdPersonController);

@@ -4,10 +4,11 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "kits/character/Rig.h"
+#include "kits/base/Rig.h"
+#include "kits/character/Rideable.h"
 
-class Health;
-class HorseMount;
+class Hands;
+class Rideable;
 
 // The player on foot: walks with the "Horizontal" / "Vertical" axes (the on-screen joystick,
 // WASD, a controller's stick, the console's `axis`), relative to the camera that looks at it,
@@ -41,7 +42,7 @@ class ThirdPersonController : public iron::Component {
     bool isGrounded = true;
     bool isAttacking = false;
     float verticalSpeed = 0.0f;
-    iron::Ref<HorseMount> mountedOn;  // set by the horse while riding
+    iron::Ref<Rideable> mountedOn;  // set by the mount while riding
 
     // Starts a swing (the blow lands at the swing's moment on whoever is in its reach and arc
     // then), or shoots with the bow in hand. False while dead, staggered, swimming or climbing,
@@ -80,6 +81,8 @@ class ThirdPersonController : public iron::Component {
     void Update() override;
 
   private:
+    Hands* HandsHeld() const;
+    static bool AimKeyHeld();
     void ResolveSwing();
     double lastAttack_ = -1e9;
     double swingStart_ = -1e9;

@@ -8,21 +8,25 @@
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
-#include "kits/character/ThirdPersonCamera.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "kits/base/AimView.h"
+#include "kits/base/Blows.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
+#include "kits/base/Proportions.h"
 #include "kits/character/ThirdPersonController.h"
-#include "kits/combat/Melee.h"
-#include "kits/items/ItemManager.h"
 #include "kits/render/MeshRenderer.h"
 
 void BowWeapon::OnEnable() {
+    if (auto* shooter = GetObject()->GetComponentInParent<ShooterManager>()) shooter->Publish();
     iron::Ref<BowWeapon> alive(this);
     bowEnabled.Raise(*this);
     if (alive) iron::InvokeActions(onBowEnabled);
 }
 
 void BowWeapon::OnDisable() {
+    if (auto* shooter = GetObject()->GetComponentInParent<ShooterManager>()) shooter->Publish();
     iron::Ref<BowWeapon> alive(this);
     bowDisabled.Raise(*this);
     if (alive) iron::InvokeActions(onBowDisabled);
@@ -30,6 +34,8 @@ void BowWeapon::OnDisable() {
 
 void ShooterManager::Awake() {
     if (arrows < 0 || arrows > maxArrows) arrows = maxArrows;
+    view_ = AimView::On(GetObject());
+    Publish();
 }
 
 namespace {
@@ -41,11 +47,22 @@ BowWeapon* BowInHand(const iron::Object* o) {
 }  // namespace
 
 bool ShooterManager::IsAiming() const {
-    if (!BowInHand(GetObject())) return false;
-    auto* h = GetComponent<Health>();
-    if (h && h->isDead) return false;
-    return alwaysAiming || iron::Input::GetKey("MouseRight") || iron::Input::GetKey("GamepadLT") ||
-           iron::Input::GetAxis("Aim") > 0.5f;
+    if (!BowInHand(GetObject()) || !Health::Alive(GetObject())) return false;
+    return alwaysAiming || (view_ && view_->held);
+}
+
+void ShooterManager::Publish() {
+    if (!view_) return;
+    view_->ready = BowInHand(GetObject()) && Health::Alive(GetObject());
+    view_->toggled = alwaysAiming;
+    view_->distance = aimDistance;
+    view_->fieldOfView = aimFieldOfView;
+    view_->lastShot = lastShot_;
+}
+
+void ShooterManager::ToggleAiming() {
+    alwaysAiming = !alwaysAiming;
+    Publish();
 }
 
 double ShooterManager::SinceShot() const {
@@ -57,28 +74,22 @@ void ShooterManager::AddArrows(int n) {
 }
 
 glm::vec3 ShooterManager::ShotOrigin() const {
-    const iron::Object* self = GetObject();
-    return self->Position() + glm::vec3(0, 1.45f, 0) + motion::PlanarForward(self) * 0.5f;
+    return motion::ShotOrigin(GetObject());
 }
 
 glm::vec3 ShooterManager::AimDirection() const {
     const iron::Object* self = GetObject();
-    auto* cam = ThirdPersonCamera::Following(self);
-    if (!cam || !IsAiming()) return motion::PlanarForward(self);
-    glm::vec3 eye = cam->GetObject()->Position();
-    glm::vec3 f = glm::normalize(cam->GetObject()->Forward());
+    if (!view_ || !view_->watched || !IsAiming()) return motion::PlanarForward(self);
+    glm::vec3 eye = view_->eye;
+    glm::vec3 f = glm::normalize(view_->forward);
     // Arrows parallel to the view would land a shoulder's width beside the crosshair at every
-    // distance: aim them at what the view's middle meets instead (what lies between the eye
-    // and the shooter does not count).
-    const Health* own = GetComponent<Health>();
-    float nearest = glm::length(self->Position() + glm::vec3(0, 1.45f, 0) - eye);
+    // distance: aim them at what the view's middle meets instead. What lies between the eye and
+    // the shooter does not count: the line is followed from level with the shooter on.
+    float nearest = glm::length(self->Position() + glm::vec3(0, body::kShoulderHeight, 0) - eye);
     float reach = std::max(aimReach, nearest + 1.0f);
-    for (iron::Collider* c : iron::Engine::Get().Colliders()) {
-        if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
-        if (own && c->GetObject()->GetComponentInParent<Health>() == own) continue;
-        float t = c->Raycast(eye, f, reach);
-        if (t >= nearest && t < reach) reach = t;
-    }
+    iron::RaycastHit hit;
+    if (iron::Physics::Raycast(eye + f * nearest, f, hit, reach - nearest, false, self))
+        reach = nearest + hit.distance;
     glm::vec3 to = eye + f * reach - ShotOrigin();
     if (glm::length(to) < 1e-3f || glm::dot(to, f) <= 0) return f;
     return glm::normalize(to);
@@ -92,6 +103,7 @@ bool ShooterManager::Shoot() {
     double now = iron::Time().time;
     if (now - lastShot_ < bow->drawTime) return false;
     lastShot_ = now;
+    if (view_) view_->lastShot = now;
     --arrows;
     iron::Object* self = GetObject();
     glm::vec3 dir = AimDirection();
@@ -122,6 +134,7 @@ bool ShooterManager::Shoot() {
 }
 
 void ShooterManager::Update() {
+    Publish();
     if (crosshair) {
         bool show = IsAiming();
         if (crosshair->ActiveSelf() != show) crosshair->SetActive(show);
@@ -170,21 +183,12 @@ void Arrow::Update() {
     float len = glm::length(seg);
     if (len < 1e-6f) return;
     glm::vec3 dir = seg / len;
-    // The first thing on the line this step: a solid collider or a character's body.
-    iron::Collider* first = nullptr;
-    float best = len;
-    for (iron::Collider* c : iron::Engine::Get().Colliders()) {
-        if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
-        if (shooter &&
-            c->GetObject()->GetComponentInParent<Health>() == shooter->GetComponent<Health>() &&
-            shooter->GetComponent<Health>())
-            continue;
-        float t = c->Raycast(from, dir, best);
-        if (t >= 0 && t <= best) {
-            best = t;
-            first = c;
-        }
-    }
+    // The first thing on the line this step, past its own shooter: a solid collider or a
+    // character's body.
+    iron::RaycastHit hit;
+    bool struck = iron::Physics::Raycast(from, dir, hit, len, false, shooter.get());
+    iron::Collider* first = struck ? hit.collider : nullptr;
+    float best = struck ? hit.distance : len;
     // The ground stops it too.
     glm::vec3 at = from + dir * best;
     float ground = motion::Support(at, motion::Body{0.01f, 0.1f, 0.0f}, nullptr);
@@ -217,3 +221,39 @@ void Arrow::Update() {
     }
     Invoke("Vanish", stuckTime, [this] { iron::Engine::Get().Destroy(GetObject()); });
 }
+
+namespace {
+void RegisterBow() {
+    auto& r = iron::Registry::Get();
+    r.Class<ShooterManager>("ShooterManager")
+        .Field("alwaysAiming", &ShooterManager::alwaysAiming)
+        .Field("arrows", &ShooterManager::arrows)
+        .Field("maxArrows", &ShooterManager::maxArrows)
+        .Field("aimFieldOfView", &ShooterManager::aimFieldOfView)
+        .Field("aimDistance", &ShooterManager::aimDistance)
+        .Field("aimReach", &ShooterManager::aimReach)
+        .Field("crosshair", &ShooterManager::crosshair)
+        .Field("onShot", &ShooterManager::onShot)
+        .Op("Shoot", &ShooterManager::Shoot)
+        .Op("AddArrows", &ShooterManager::AddArrows)
+        .Op("ToggleAiming", &ShooterManager::ToggleAiming);
+    r.Class<BowWeapon>("BowWeapon")
+        .Field("arrowSpeed", &BowWeapon::arrowSpeed, iron::must::NotNegative{})
+        .Field("arrowGravity", &BowWeapon::arrowGravity)
+        .Field("damage", &BowWeapon::damage, iron::must::NotNegative{})
+        .Field("drawTime", &BowWeapon::drawTime, iron::must::Positive{})
+        .Field("onBowEnabled", &BowWeapon::onBowEnabled)
+        .Field("onBowDisabled", &BowWeapon::onBowDisabled);
+    r.Class<Arrow>("Arrow")
+        .Field("speed", &Arrow::speed, iron::must::NotNegative{})
+        .Field("gravity", &Arrow::gravity)
+        .Field("damage", &Arrow::damage, iron::must::NotNegative{})
+        .Field("team", &Arrow::team)
+        .Field("lifeTime", &Arrow::lifeTime, iron::must::Positive{})
+        .Field("stuckTime", &Arrow::stuckTime)
+        .Field("velocity", &Arrow::velocity)
+        .Field("stuck", &Arrow::stuck)
+        .Field("hitObject", &Arrow::hitObject);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterBow);

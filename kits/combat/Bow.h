@@ -5,6 +5,7 @@
 #include "engine/Content.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
+#include "kits/base/AimView.h"
 
 // The bow in hand. The item manager switches it on while the bow is equipped and off
 // otherwise; content hears of both (the HUD's zoom button follows them).
@@ -24,8 +25,10 @@ class BowWeapon : public iron::Component {
 };
 
 // Shooting for the one who holds the bow: the arrow stock, aiming and the shot itself. While
-// aiming (alwaysAiming, or the "Aim" key held) the camera that follows the shooter moves in
-// and narrows, the crosshair shows and arrows fly where the camera looks.
+// aiming (alwaysAiming, or the aim key held, as the character's controller read it this frame)
+// the camera that follows the shooter moves in and narrows, the crosshair shows and arrows fly
+// where the camera looks. Shooter and camera meet only in the character's AimView: the shooter
+// writes whether and how it aims, the camera where it looks from.
 class ShooterManager : public iron::Component {
   public:
     bool alwaysAiming = false;
@@ -44,7 +47,10 @@ class ShooterManager : public iron::Component {
     bool IsAiming() const;
     void AddArrows(int n);
     // The zoom control: flips alwaysAiming.
-    void ToggleAiming() { alwaysAiming = !alwaysAiming; }
+    void ToggleAiming();
+    // Writes the shooter's part of the character's AimView (each frame, and at once when the
+    // bow or the zoom changes).
+    void Publish();
     // Seconds since the last shot (large before the first).
     double SinceShot() const;
 
@@ -62,6 +68,7 @@ class ShooterManager : public iron::Component {
 
   private:
     double lastShot_ = -1e9;
+    iron::Ref<AimView> view_;
 };
 
 // A flying arrow: falls under gravity, tests the line it travels each step against the solid

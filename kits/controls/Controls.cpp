@@ -4,6 +4,8 @@
 
 #include "engine/Device.h"
 #include "engine/Object.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
 #include "engine/UI.h"
 
 namespace {
@@ -129,3 +131,20 @@ void KeyShortcut::Update() {
     auto* button = GetComponent<iron::Button>();
     if (button && button->Click()) ++presses;
 }
+
+namespace {
+void RegisterControls() {
+    auto& r = iron::Registry::Get();
+    r.Class<VirtualJoystick>("VirtualJoystick")
+        .Field("radius", &VirtualJoystick::radius, iron::must::Positive{})
+        .Field("axisX", &VirtualJoystick::axisX)
+        .Field("axisY", &VirtualJoystick::axisY)
+        .Field("knob", &VirtualJoystick::knob)
+        .Field("dragging", &VirtualJoystick::dragging);
+    r.Class<KeyShortcut>("KeyShortcut")
+        .Field("key", &KeyShortcut::key)
+        .Field("altKey", &KeyShortcut::altKey)
+        .Field("presses", &KeyShortcut::presses);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterControls);

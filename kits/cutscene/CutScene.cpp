@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
 
 namespace {
 std::vector<CutScene*>& LiveCutScenes() {
@@ -81,3 +83,24 @@ void CutScene::Apply(float t) {
     cam->SetPosition(PositionAt(t));
     cam->LookAt(lookAt);
 }
+
+namespace {
+void RegisterCutScene() {
+    auto& r = iron::Registry::Get();
+    r.Class<CutScene>("CutScene")
+        .Field("cameraObject", &CutScene::cameraObject)
+        .Field("path", &CutScene::path)
+        .Field("lookAt", &CutScene::lookAt)
+        .Field("duration", &CutScene::duration)
+        .Field("playOnEnable", &CutScene::playOnEnable)
+        .Field("onFinished", &CutScene::onFinished)
+        .Field("skipControl", &CutScene::skipControl)
+        .Field("isPlaying", &CutScene::isPlaying)
+        .Field("finished", &CutScene::finished)
+        .Field("elapsed", &CutScene::elapsed)
+        .Op("Play", &CutScene::Play)
+        .Op("Finish", &CutScene::Finish);
+    r.Class<CutSceneSkipper>("CutSceneSkipper").Op("SkipPlaying", &CutSceneSkipper::SkipPlaying);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterCutScene);

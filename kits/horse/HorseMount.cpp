@@ -7,29 +7,15 @@
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
-#include "kits/render/Camera.h"
 
 iron::Event<HorseMount&> HorseMount::onAnyMounted;
 iron::Event<HorseMount&> HorseMount::onAnyDismounted;
-
-HorseMount* HorseMount::NearestFree(const glm::vec3& pos) {
-    HorseMount* best = nullptr;
-    float bestDist = 0;
-    for (HorseMount* h : iron::Engine::Get().FindObjectsOfType<HorseMount>()) {
-        if (h->isMounted || !h->IsActiveAndEnabled()) continue;
-        float d = motion::FlatDistance(h->GetObject()->Position(), pos);
-        if (d > h->mountDistance) continue;
-        if (!best || d < bestDist) {
-            best = h;
-            bestDist = d;
-        }
-    }
-    return best;
-}
 
 bool HorseMount::MountRider(iron::Ref<iron::Object> r) {
     if (!r || isMounted || !IsActiveAndEnabled()) return false;
@@ -42,6 +28,8 @@ bool HorseMount::MountRider(iron::Ref<iron::Object> r) {
     controller->mountedOn = this;
     controller->isMoving = false;
     controller->SetEnabled(false);
+    // The rider goes wherever the horse goes, as a child of it, until it gets off.
+    r->SetParent(GetObject());
     Seat();
     iron::Ref<HorseMount> alive(this);
     mounted.Raise(*this);
@@ -70,7 +58,10 @@ bool HorseMount::Dismount() {
     isMounted = false;
     isMoving = false;
     rider = nullptr;
-    if (r) {
+    // A horse destroyed with its rider on takes the rider along (the scene's end, mostly): it
+    // is set down only from a horse that stays.
+    if (r && !r->IsDestroyed() && !GetObject()->IsDestroyed()) {
+        r->SetParent(nullptr);
         // Off on the left side, facing the way the horse faces.
         glm::vec3 side = -GetObject()->Right();
         side.y = 0;
@@ -100,18 +91,15 @@ void HorseMount::Update() {
         return;
     }
     float dt = iron::Time().deltaTime;
-    const iron::Object* viewer = nullptr;
-    if (auto* cam = ThirdPersonCamera::Following(r))
-        viewer = cam->GetObject();
-    else if (auto* main = Camera::Main())
-        viewer = main->GetObject();
+    const iron::Object* viewer = ThirdPersonCamera::ViewFor(r);
     glm::vec3 dir = motion::ViewRelative(iron::Input::GetAxis("Horizontal"),
                                          iron::Input::GetAxis("Vertical"), viewer);
     isMoving = glm::length(dir) > 0.01f;
     if (isMoving && dt > 0) {
         motion::TurnTowards(GetObject(), dir, turnSpeed, dt);
-        // A horse is long: its body is wider than a rider's, and it steps over more.
-        motion::Body body{0.6f, 1.6f, 0.6f, r};
+        // A horse is long: its body is wider than a rider's, and it steps over more. (Its rider
+        // rides below it in the hierarchy, so the horse never bumps into it.)
+        motion::Body body{0.6f, 1.6f, 0.6f};
         motion::MoveBody(GetObject(), dir * moveSpeed * dt, body);
         float before = gait_;
         gait_ += glm::length(dir) * moveSpeed * dt;
@@ -136,3 +124,25 @@ void HorseMount::Seat() {
     r->SetPosition(self->Position() + self->Rotation() * seatOffset);
     r->SetRotation(self->Rotation());
 }
+
+namespace {
+void RegisterHorseMount() {
+    auto& r = iron::Registry::Get();
+    r.Class<HorseMount>("HorseMount")
+        .Field("moveSpeed", &HorseMount::moveSpeed, iron::must::NotNegative{})
+        .Field("turnSpeed", &HorseMount::turnSpeed, iron::must::NotNegative{})
+        .Field("mountDistance", &HorseMount::mountDistance, iron::must::Positive{})
+        .Field("seatOffset", &HorseMount::seatOffset)
+        .Field("isMounted", &HorseMount::isMounted)
+        .Field("rider", &HorseMount::rider)
+        .Field("isMoving", &HorseMount::isMoving)
+        .Field("allowRiderCombat", &HorseMount::allowRiderCombat)
+        .Field("onMounted", &HorseMount::onMounted)
+        .Field("onDismounted", &HorseMount::onDismounted)
+        .Op("Mount", &HorseMount::Mount)
+        .Op("MountRider", &HorseMount::MountRider)
+        .Op("Dismount", &HorseMount::Dismount);
+    r.Class<FootstepTrigger>("FootstepTrigger");
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterHorseMount);

@@ -5,11 +5,13 @@
 #include "engine/Content.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
+#include "kits/character/Rideable.h"
 
-// A horse the player rides. Mounting seats the rider and hands the stick to the horse: it
-// then moves with the "Horizontal" / "Vertical" axes relative to the camera, faster than on
-// foot, carrying the rider along. The rider's own controller is off until it dismounts.
-class HorseMount : public iron::Component {
+// A horse the player rides. Mounting seats the rider (a child of the horse while it rides) and
+// hands the stick to the horse: it then moves with the "Horizontal" / "Vertical" axes relative
+// to the camera, faster than on foot, carrying the rider along. The rider's own controller is
+// off until it dismounts.
+class HorseMount : public Rideable {
   public:
     float moveSpeed = 9.0f;
     float turnSpeed = 240.0f;
@@ -31,13 +33,14 @@ class HorseMount : public iron::Component {
 
     // Seats R (an object with a ThirdPersonController, standing within mountDistance). False
     // when the horse is taken, R cannot ride, rides already, is dead or stands too far away.
-    bool MountRider(iron::Ref<iron::Object> r);
+    bool MountRider(iron::Ref<iron::Object> r) override;
     // Mounts the player-tagged rider nearest to the horse, if one is in reach.
     bool Mount();
     // Puts the rider down beside the horse. False when nobody rides.
-    bool Dismount();
-    // The free horse nearest to POS whose reach includes POS, or nullptr.
-    static HorseMount* NearestFree(const glm::vec3& pos);
+    bool Dismount() override;
+    bool Taken() const override { return isMounted; }
+    float Reach() const override { return mountDistance; }
+    bool RiderMayFight() const override { return allowRiderCombat; }
 
     void Update() override;
     void OnDisable() override;

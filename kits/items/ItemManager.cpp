@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
 #include "kits/combat/Bow.h"
 #include "kits/render/MeshRenderer.h"
 
@@ -147,6 +149,17 @@ bool ItemManager::HasBow() const {
     return e && e->kind == "bow";
 }
 
+Hands::Swing ItemManager::MeleeSwing() const {
+    if (const ItemEntry* e = Equipped(0)) return {e->reach, e->arc, e->damage, e->swingTime};
+    return {unarmedReach, unarmedArc, unarmedDamage, unarmedSwingTime};
+}
+
+bool ItemManager::Loose() {
+    if (!HasBow()) return false;
+    auto* shooter = GetComponent<ShooterManager>();
+    return shooter && shooter->Shoot();
+}
+
 float ItemManager::BlockFraction() const {
     const ItemEntry* e = Equipped(1);
     return e && e->kind == "shield" ? e->blockFraction : 0.0f;
@@ -270,3 +283,28 @@ void ItemManager::SyncBow() {
     for (BowWeapon* bow : GetObject()->GetComponentsInChildren<BowWeapon>(true))
         if (bow->Enabled() != want) bow->SetEnabled(want);
 }
+
+namespace {
+void RegisterItemManager() {
+    auto& r = iron::Registry::Get();
+    r.Asset<ItemList>("ItemList").Field("items", &ItemList::items);
+    r.Class<ItemManager>("ItemManager")
+        .Field("items", &ItemManager::items)
+        .Field("itemList", &ItemManager::itemList)
+        .Field("handBone", &ItemManager::handBone)
+        .Field("offHandBone", &ItemManager::offHandBone)
+        .Field("hideChildren", &ItemManager::hideChildren)
+        .Field("equipTime", &ItemManager::equipTime)
+        .Field("unarmedDamage", &ItemManager::unarmedDamage, iron::must::NotNegative{})
+        .Field("unarmedReach", &ItemManager::unarmedReach, iron::must::Positive{})
+        .Field("unarmedArc", &ItemManager::unarmedArc)
+        .Field("unarmedSwingTime", &ItemManager::unarmedSwingTime, iron::must::Positive{})
+        .Field("onEquipped", &ItemManager::onEquipped)
+        .Field("onUnequipped", &ItemManager::onUnequipped)
+        .Field("startItems", &ItemManager::startItems)
+        .Op("AutoEquipItem", &ItemManager::AutoEquipItem)
+        .Op("EquipItem", &ItemManager::EquipItem)
+        .Op("UnequipCurrentItem", &ItemManager::UnequipCurrentItem);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterItemManager);

@@ -7,6 +7,7 @@
 #include "engine/Content.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
+#include "kits/base/Hands.h"
 
 // One thing a character can hold. Melee weapons go to area 0; the bow and the shield to
 // area 1. The hand model is a primitive mesh of the given size and colour.
@@ -43,8 +44,10 @@ class ItemList : public iron::DataAsset {
 // What a character holds, by equip area. Equipping an item shows its model in the hand (the
 // child named by handBone, or offHandBone for area 1) and, for the bow, switches on the bow
 // component; unequipping takes both away. A bow needs both hands, so it leaves with a melee
-// weapon equipped into area 0 and the other way round.
-class ItemManager : public iron::Component {
+// weapon equipped into area 0 and the other way round. It is the character's Hands: how its
+// swing goes, whether it draws a bow (looses through the ShooterManager) and how much a shield
+// blocks.
+class ItemManager : public iron::Component, public Hands {
   public:
     static constexpr int kAreas = 2;
 
@@ -82,9 +85,13 @@ class ItemManager : public iron::Component {
     // The entry in AREA, -1 when empty.
     int CurrentItem(int area) const;
     const ItemEntry* Equipped(int area) const;
-    bool HasBow() const;
+    bool HasBow() const override;
     // The shield's share of a blow that comes from the front, 0 without a shield.
-    float BlockFraction() const;
+    float BlockFraction() const override;
+    // The melee weapon in area 0, or the fists.
+    Swing MeleeSwing() const override;
+    // Shoots with the bow in hand (the character's ShooterManager).
+    bool Loose() override;
     // Seconds since the last equip motion began (for the drawing pose); large when none.
     double SinceDraw() const;
 

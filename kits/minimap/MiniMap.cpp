@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
 #include "engine/UI.h"
-#include "kits/character/Motion.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 
 namespace {
 std::vector<MiniMap*>& LiveMiniMaps() {
@@ -119,10 +122,16 @@ void MiniMapItem::HideItem() {
 }
 
 void MiniMapItem::OnEnable() {
+    // A character's icon goes with its death: the body lies on, off the map.
+    deathToken_ = Health::onAnyDeath.Subscribe([this](Health& h) {
+        if (h.GetObject() == GetObject()) HideItem();
+    });
     if (MiniMap::Current()) ShowItem();
 }
 
 void MiniMapItem::OnDisable() {
+    Health::onAnyDeath.Unsubscribe(deathToken_);
+    deathToken_ = 0;
     HideItem();
 }
 
@@ -130,3 +139,25 @@ void MiniMapItem::OnDestroy() {
     if (map_) map_->Unregister(this);
     if (iconObject) iron::Engine::Get().Destroy(iconObject.get());
 }
+
+namespace {
+void RegisterMiniMap() {
+    auto& r = iron::Registry::Get();
+    r.Class<MiniMap>("MiniMap")
+        .Field("target", &MiniMap::target)
+        .Field("worldRadius", &MiniMap::worldRadius, iron::must::Positive{})
+        .Field("rotateWithTarget", &MiniMap::rotateWithTarget)
+        .Field("clampToBorder", &MiniMap::clampToBorder)
+        .Field("iconRoot", &MiniMap::iconRoot)
+        .Op("SetTarget", &MiniMap::SetTarget);
+    r.Class<MiniMapItem>("MiniMapItem")
+        .Field("icon", &MiniMapItem::icon)
+        .Field("iconColor", &MiniMapItem::iconColor)
+        .Field("iconSize", &MiniMapItem::iconSize, iron::must::Positive{})
+        .Field("visible", &MiniMapItem::visible)
+        .Field("iconObject", &MiniMapItem::iconObject)
+        .Op("ShowItem", &MiniMapItem::ShowItem)
+        .Op("HideItem", &MiniMapItem::HideItem);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterMiniMap);

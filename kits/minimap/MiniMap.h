@@ -45,7 +45,7 @@ class MiniMap : public iron::Component {
 
 // Something shown on the minimap: a character, a horse, a waypoint. Its icon is made the first
 // time it is shown. It shows itself whenever its object is switched on while a map is there,
-// and hides whenever its object is switched off.
+// and hides whenever its object is switched off or the character on it dies.
 class MiniMapItem : public iron::Component {
   public:
     std::string icon = "marker";  // a sprite name
@@ -65,4 +65,5 @@ class MiniMapItem : public iron::Component {
 
   private:
     iron::Ref<MiniMap> map_;
+    size_t deathToken_ = 0;
 };

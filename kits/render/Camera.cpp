@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+
 namespace {
 std::vector<Camera*>& LiveCameras() {
     static std::vector<Camera*> v;
@@ -25,3 +28,16 @@ void Camera::OnDisable() {
     auto& v = LiveCameras();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
+
+namespace {
+void RegisterCamera() {
+    auto& r = iron::Registry::Get();
+    r.Class<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClip", &Camera::nearClip)
+        .Field("farClip", &Camera::farClip)
+        .Field("clearColor", &Camera::clearColor)
+        .Field("depth", &Camera::depth);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterCamera);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
 
 namespace {
 template <class T>
@@ -40,3 +42,17 @@ void RenderSettings::OnEnable() {
 void RenderSettings::OnDisable() {
     Forget(this);
 }
+
+namespace {
+void RegisterLight() {
+    auto& r = iron::Registry::Get();
+    r.Class<Light>("Light").Field("color", &Light::color).Field("intensity", &Light::intensity);
+    r.Class<RenderSettings>("RenderSettings")
+        .Field("ambientColor", &RenderSettings::ambientColor)
+        .Field("fog", &RenderSettings::fog)
+        .Field("fogColor", &RenderSettings::fogColor)
+        .Field("fogStart", &RenderSettings::fogStart)
+        .Field("fogEnd", &RenderSettings::fogEnd);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterLight);

@@ -4,6 +4,8 @@
 
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
 
 namespace {
 std::vector<MeshRenderer*>& LiveRenderers() {
@@ -42,3 +44,24 @@ void MeshRenderer::OnDisable() {
     auto& v = LiveRenderers();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
+
+namespace {
+void RegisterMeshRenderer() {
+    iron::Registry::Get()
+        .Class<MeshRenderer>("MeshRenderer")
+        .Field(
+            "mesh", &MeshRenderer::mesh,
+            [](const std::string& mesh) {
+                if (MeshRenderer::IsKnownMesh(mesh)) return;
+                std::string names;
+                for (const auto& n : MeshRenderer::MeshNames())
+                    names += (names.empty() ? "" : ", ") + n;
+                throw iron::FieldError("unknown mesh \"" + mesh + "\"; expected one of " + names);
+            })
+        .Field("color", &MeshRenderer::color)
+        .Field("texture", &MeshRenderer::texture)
+        .Field("tiling", &MeshRenderer::tiling)
+        .Field("unlit", &MeshRenderer::unlit);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterMeshRenderer);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/Object.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
 
 namespace {
 std::vector<Terrain*>& LiveTerrains() {
@@ -153,3 +155,24 @@ void TerrainCut::OnDisable() {
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     Terrain::RebuildAll();
 }
+
+namespace {
+void RegisterTerrain() {
+    auto& r = iron::Registry::Get();
+    r.Class<Terrain>("Terrain")
+        .Field("size", &Terrain::size, iron::must::Positive{})
+        .Field("resolution", &Terrain::resolution)
+        .Field("hillHeight", &Terrain::hillHeight)
+        .Field("noiseScale", &Terrain::noiseScale)
+        .Field("seed", &Terrain::seed)
+        .Field("flatCenter", &Terrain::flatCenter)
+        .Field("flatRadius", &Terrain::flatRadius)
+        .Field("flatBlend", &Terrain::flatBlend)
+        .Op("Rebuild", &Terrain::Rebuild);
+    r.Class<TerrainCut>("TerrainCut")
+        .Field("size", &TerrainCut::size, iron::must::Positive{})
+        .Field("depth", &TerrainCut::depth, iron::must::NotNegative{})
+        .Field("bankWidth", &TerrainCut::bankWidth, iron::must::NotNegative{});
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterTerrain);

@@ -5,6 +5,8 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
 
 namespace {
 std::vector<Tween*>& LiveTweens() {
@@ -34,6 +36,8 @@ void Tween::Play() {
     iron::Object* o = GetObject();
     fromPos_ = o->localPosition;
     fromRot_ = o->localRotation;
+    parent_ = o->Parent();
+    eased_ = 0;
     elapsed_ = 0;
     played_ = true;
     finished = false;
@@ -57,6 +61,14 @@ void Tween::Update() {
     float t = duration <= 0 ? 1.0f : std::min(1.0f, elapsed_ / duration);
     float e = Ease(t);
     iron::Object* o = GetObject();
+    if (o->Parent() != parent_) {
+        // The start was in the old parent's space: take it again from the pose now, less the
+        // part of the motion already done.
+        fromPos_ = o->localPosition - moveBy * eased_;
+        fromRot_ = o->localRotation * glm::inverse(glm::quat(glm::radians(rotateBy * eased_)));
+        parent_ = o->Parent();
+    }
+    eased_ = e;
     o->localPosition = fromPos_ + moveBy * e;
     o->localRotation = fromRot_ * glm::quat(glm::radians(rotateBy * e));
     if (t < 1.0f) return;
@@ -137,3 +149,26 @@ void Animator::Update() {
         running_ = nullptr;
     }
 }
+
+namespace {
+void RegisterTween() {
+    auto& r = iron::Registry::Get();
+    r.Class<Tween>("Tween")
+        .Field("id", &Tween::id)
+        .Field("moveBy", &Tween::moveBy)
+        .Field("rotateBy", &Tween::rotateBy)
+        .Field("duration", &Tween::duration)
+        .Field("playOnStart", &Tween::playOnStart)
+        .Field("isPlaying", &Tween::isPlaying)
+        .Field("finished", &Tween::finished)
+        .Field("onFinished", &Tween::onFinished)
+        .Op("Play", &Tween::Play)
+        .Op("PlayAll", &Tween::PlayAllWithId);
+    r.Class<Animator>("Animator")
+        .Field("triggers", &Animator::triggers)
+        .Field("lastTrigger", &Animator::lastTrigger)
+        .Field("isPlaying", &Animator::isPlaying)
+        .Op("SetTrigger", &Animator::SetTrigger);
+}
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterTween);

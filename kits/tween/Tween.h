@@ -20,7 +20,9 @@ class Tween : public iron::Component {
     iron::ActionList onFinished;
 
     // Starts (again from where the object stands now). A finished tween plays once more only
-    // after Play(); PlayAll starts only those not yet played.
+    // after Play(); PlayAll starts only those not yet played. An object put under another
+    // parent while its tween plays carries on from where it then stands (a rider thrown from
+    // the saddle falls beside the horse, not where the saddle was).
     void Play();
     // Starts every active tween with this id that has not played yet; returns how many.
     static int PlayAll(const std::string& id);
@@ -35,6 +37,8 @@ class Tween : public iron::Component {
   private:
     glm::vec3 fromPos_{0.0f};
     glm::quat fromRot_{1, 0, 0, 0};
+    const iron::Object* parent_ = nullptr;  // the parent fromPos_ and fromRot_ are taken in
+    float eased_ = 0;
     float elapsed_ = 0;
     bool played_ = false;
 };

@@ -6,7 +6,7 @@
 #include "engine/Physics.h"
 #include "engine/Registrar.h"
 #include "game/autoplay/NavGrid.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The interface's geometry without GL: which quads the widgets make and where the batches break.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend/UiGeometry.h"
 
 namespace iron::backend {
@@ -148,4 +150,31 @@ TEST_F(UiGeometryTest, SpritesNotPaintedYetAreListedOnce) {
 }
 
 }  // namespace
+TEST_F(UiGeometryTest, ATurnedImageTurnsAboutItsCentreCounterClockwise) {
+    // A 100x40 arrow pointing right, turned a quarter: it stands 40 wide and 100 tall about the
+    // same centre, and its right end (the tip) is now at the top, y growing downward.
+    UiDraw arrow = Sprite({100, 100, 100, 40}, "arrow_right");
+    arrow.rotation = 1.5707963f;
+    UiGeometry g = Build({arrow});
+    ASSERT_EQ(g.vertices.size(), 6u);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const UiVertex& v : g.vertices) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    EXPECT_NEAR(minX, 130, 0.01f);
+    EXPECT_NEAR(maxX, 170, 0.01f);
+    EXPECT_NEAR(minY, 70, 0.01f);
+    EXPECT_NEAR(maxY, 170, 0.01f);
+    // The vertex that carried the right edge's top corner (u at its right end) is on top.
+    const UiVertex& b = g.vertices[1];
+    EXPECT_NEAR(b.y, 70, 0.01f);
+    // A sliced sprite ignores the turn.
+    UiDraw panel = Sprite({0, 0, 200, 100}, "panel");
+    panel.rotation = 1.0f;
+    ExpectInside(Build({panel}), {0, 0, 200, 100});
+}
+
 }  // namespace iron::backend

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 #include <random>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "engine/Audio.h"
@@ -83,6 +84,44 @@ TEST_F(EngineTest, LineTestReturnsTheFirstHitAndItsDistance) {
     nearWall->SetActive(false);
     ASSERT_TRUE(iron::Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
     EXPECT_NEAR(hit.distance, 8.5f, 1e-4f) << "inactive colliders are not hit";
+}
+
+// A shooter's ray starts inside its own body (and the bow it holds): the bodies it names are
+// passed through, everything below them included, and nothing else is.
+TEST_F(EngineTest, ARayPassesThroughTheBodiesItIgnores) {
+    auto& e = Engine::Get();
+    auto box = [&](const char* name, float x, Object* parent = nullptr) {
+        Object* o = e.CreateObject(name, parent);
+        o->SetPosition({x, 0, 0});
+        o->AddComponent<iron::BoxCollider>()->size = {0.5f, 2, 2};
+        return o;
+    };
+    Object* shooter = box("Shooter", 0);
+    Object* bow = box("Bow", 0.6f, shooter);
+    Object* friendly = box("Friend", 3);
+    Object* wall = box("Wall", 6);
+    struct Case {
+        const char* what;
+        std::vector<const Object*> ignore;
+        Object* first;
+    } cases[] = {
+        {"nothing ignored: its own body at once", {}, shooter},
+        {"its own body and what it holds", {shooter}, friendly},
+        {"several bodies", {shooter, friendly}, wall},
+        {"a child alone leaves its parent in the way", {bow}, shooter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        iron::RaycastHit hit;
+        ASSERT_TRUE(iron::Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 100, false,
+                                           std::span<const Object* const>(c.ignore)));
+        EXPECT_EQ(hit.collider->GetObject(), c.first);
+    }
+    iron::RaycastHit hit;
+    EXPECT_FALSE(iron::Physics::Linecast({0, 0, 0}, {2, 0, 0}, hit, false, shooter))
+        << "one body: the line to the friend is clear";
+    EXPECT_TRUE(iron::Physics::Linecast({0, 0, 0}, {4, 0, 0}, hit, false, shooter));
+    EXPECT_EQ(hit.collider->GetObject(), friendly);
 }
 
 TEST_F(EngineTest, ASoundSourceThatIsSwitchedOffPlaysNothing) {

@@ -37,6 +37,16 @@ class RegDerived : public Padding, public RegBase {
     void Rename(std::string to) { label = to; }
 };
 
+// Registered the other way round: the derived class first, as files registering themselves may.
+class RegLateBase : public iron::Component {
+  public:
+    int depth = 3;
+};
+class RegEarlyDerived : public RegLateBase {
+  public:
+    int own = 1;
+};
+
 enum class Mood : int { Calm = 0, Angry = 2 };
 
 class RegCodecs : public iron::Component {
@@ -70,6 +80,9 @@ void Register() {
         .Field("label", &RegDerived::label)
         .Op("Rename", &RegDerived::Rename)
         .Static("count", &RegDerived::count);
+    r.Class<RegEarlyDerived>("RegTestEarlyDerived", "RegTestLateBase")
+        .Field("own", &RegEarlyDerived::own);
+    r.Class<RegLateBase>("RegTestLateBase").Field("depth", &RegLateBase::depth);
     r.Class<RegCodecs>("RegTestCodecs")
         .Field("i", &RegCodecs::i)
         .Field("f", &RegCodecs::f)
@@ -126,6 +139,17 @@ TEST_F(RegistryTest, ABaseClassMemberReachesTheBasePartOfADerivedComponent) {
     EXPECT_EQ(iron::ReadField(derived, derivedInfo, hits), 41);
     EXPECT_EQ(iron::ReadField(derived, derivedInfo, Field(derivedInfo, "label")), "rider");
     EXPECT_EQ(derived->filler[0], 1.0) << "nothing wrote over the part before the base";
+}
+
+TEST_F(RegistryTest, AClassRegisteredBeforeItsBaseStillReachesTheBasesMembers) {
+    const iron::ClassInfo* early = iron::Registry::Get().Find("RegTestEarlyDerived");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->base, iron::Registry::Get().Find("RegTestLateBase"));
+    auto* d = iron::Engine::Get().CreateObject("E")->AddComponent<RegEarlyDerived>();
+    const iron::FieldInfo* depth = Field(early, "depth");
+    ASSERT_NE(depth, nullptr) << "the base's field through the derived class";
+    iron::WriteField(d, early, depth, 7, live);
+    EXPECT_EQ(d->depth, 7);
 }
 
 TEST_F(RegistryTest, AComponentOfAnotherClassIsRefusedNotMisread) {

@@ -6,7 +6,7 @@
 #include "game/gameplay/triggers/LevelTask.h"
 #include "kits/ai/CompanionAI.h"
 #include "kits/ai/EnemyAI.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/minimap/MiniMap.h"
 #include "tests/gameplay/GameplayTestSupport.h"

@@ -7,11 +7,12 @@
 #include "engine/Physics.h"
 #include "kits/ai/CompanionAI.h"
 #include "kits/ai/EnemyAI.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/combat/Bow.h"
 #include "kits/items/ItemManager.h"
+#include "kits/render/Camera.h"
 #include "kits/render/Terrain.h"
 
 namespace {
@@ -266,6 +267,53 @@ TEST_F(CombatTest, AnAimedArrowFliesToWhatTheCrosshairIsOn) {
         EXPECT_LT(t->currentHealth, t->maxHealth);
         iron::Engine::Get().Destroy(t->GetObject());
         Seconds(5);
+    }
+}
+
+// The bow and the view never meet: the aim key reaches the shooter through the controller, and
+// the view moves in over the shoulder and narrows from what the shooter says, for every device's
+// aim and only with the bow in hand and the shooter alive.
+TEST_F(CombatTest, TheAimKeyOfEveryDeviceBringsTheViewInWhileTheBowIsInHand) {
+    iron::Object* rig = Make("CameraRig");
+    auto* cam = rig->AddComponent<ThirdPersonCamera>();
+    auto* lens = rig->AddComponent<Camera>();
+    lens->fieldOfView = 60;
+    cam->followSpeed = 0;
+    cam->SetTarget(player);
+    struct Case {
+        const char* what;
+        bool bow;
+        const char* key;   // held, or nullptr
+        const char* axis;  // at 1, or nullptr
+        bool aims;
+    } cases[] = {
+        {"nothing held", true, nullptr, nullptr, false},
+        {"the right mouse button", true, "MouseRight", nullptr, true},
+        {"a controller's left trigger", true, "GamepadLT", nullptr, true},
+        {"the Aim axis", true, nullptr, "Aim", true},
+        {"the key without a bow", false, "MouseRight", nullptr, false},
+        {"the key while dead", true, "MouseRight", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bow)
+            items->AutoEquipItem(10, 1, true, true);
+        else
+            items->UnequipCurrentItem(1, true);
+        bool dies = std::string(c.what).find("dead") != std::string::npos;
+        if (dies) playerHealth->Kill();
+        if (c.key) iron::Input::SetKeyHeld(c.key, true);
+        if (c.axis) iron::Input::SetAxis(c.axis, 1);
+        Seconds(1);
+        EXPECT_EQ(shooter->IsAiming(), c.aims);
+        // How far behind the pivot the view stands, along the way it looks.
+        float behind = glm::dot(cam->Pivot() - rig->Position(), glm::normalize(rig->Forward()));
+        EXPECT_NEAR(behind, c.aims ? shooter->aimDistance : cam->distance, 0.05f);
+        EXPECT_NEAR(lens->fieldOfView, c.aims ? shooter->aimFieldOfView : 60.0f, 0.5f);
+        if (c.key) iron::Input::SetKeyHeld(c.key, false);
+        if (c.axis) iron::Input::SetAxis(c.axis, 0);
+        Seconds(1);
+        EXPECT_FALSE(shooter->IsAiming()) << "let go";
     }
 }
 

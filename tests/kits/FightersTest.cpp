@@ -4,7 +4,7 @@
 #include "engine/automation/Console.h"
 #include "kits/ai/CompanionAI.h"
 #include "kits/ai/EnemyAI.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 
 class FightersTest : public KitTest {
   protected:

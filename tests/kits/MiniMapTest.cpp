@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 #include "engine/UI.h"
+#include "kits/base/Health.h"
 #include "kits/minimap/MiniMap.h"
 
 // A map 200 reference pixels across (100 from the centre to the rim) showing 50 metres around
@@ -117,4 +118,30 @@ TEST_F(MiniMapTest, ShowingAndHidingFollowTheMapAndTheItemsObject) {
     iron::Engine::Get().Destroy(item->GetObject());
     Frames(1);
     EXPECT_EQ(mapObject->ChildCount(), 0u) << "a destroyed item takes its icon along";
+}
+
+// The map learns of deaths by itself (a character's Health knows no map): the dead one's icon
+// goes, whichever component its object got first, and the living keep theirs.
+TEST_F(MiniMapTest, ACharactersIconGoesAtItsDeath) {
+    MiniMapItem* healthFirst = nullptr;
+    {
+        iron::Object* o = Make("Raider", {10, 0, 0});
+        o->AddComponent<Health>();
+        healthFirst = o->AddComponent<MiniMapItem>();
+    }
+    MiniMapItem* itemFirst = Item("Archer", {0, 0, 10});
+    itemFirst->GetObject()->AddComponent<Health>();
+    MiniMapItem* alive = Item("Friend", {-10, 0, 0});
+    alive->GetObject()->AddComponent<Health>();
+    Frames(1);
+    for (MiniMapItem* item : {healthFirst, itemFirst, alive})
+        ASSERT_TRUE(item->iconObject && item->iconObject->ActiveInHierarchy());
+    for (MiniMapItem* item : {healthFirst, itemFirst}) {
+        item->GetComponent<Health>()->Kill();
+        EXPECT_FALSE(item->visible) << item->GetObject()->Name() << ": at once";
+        Frames(1);
+        EXPECT_FALSE(item->iconObject->ActiveInHierarchy()) << item->GetObject()->Name();
+    }
+    EXPECT_TRUE(alive->visible);
+    EXPECT_TRUE(alive->iconObject->ActiveInHierarchy());
 }

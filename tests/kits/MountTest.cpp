@@ -3,7 +3,8 @@
 #include "KitTestSupport.h"
 #include "engine/Physics.h"
 #include "engine/Registry.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/horse/HorseMount.h"
@@ -192,5 +193,42 @@ TEST_F(MountTest, ARiderWithABodyRidesAtTheHorsesSpeedAtAnyFrameStep) {
         }
         EXPECT_NEAR(horseObject->Position().x, 2.0f, 1e-3f) << "straight on";
         EXPECT_VEC3_NEAR(player->Position(), horseObject->Position() + horse->seatOffset, 1e-4f);
+    }
+}
+
+// The rider is attached the engine's way while it rides: a child of the horse, so that it goes
+// and turns wherever the horse does, and a scene object of its own again once it is off, however
+// that came about.
+TEST_F(MountTest, TheRiderIsAChildOfTheHorseOnlyWhileItRides) {
+    struct Case {
+        const char* what;
+        std::function<void()> off;
+    } cases[] = {
+        {"gets off",
+         [&] { ASSERT_TRUE(player->GetComponent<ThirdPersonController>()->Dismount()); }},
+        {"the horse is switched off", [&] { horseObject->SetActive(false); }},
+        {"the rider dies",
+         [&] {
+             player->GetComponent<Health>()->Kill();
+             Frames(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(horse->Mount());
+        EXPECT_EQ(player->Parent(), horseObject);
+        horseObject->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+        EXPECT_VEC3_NEAR(player->Position(),
+                         horseObject->Position() + horseObject->Rotation() * horse->seatOffset,
+                         1e-4f)
+            << "turns with the horse";
+        c.off();
+        EXPECT_EQ(player->Parent(), nullptr);
+        EXPECT_TRUE(player->ActiveInHierarchy()) << "still in the scene";
+        EXPECT_FALSE(horse->isMounted);
+        EXPECT_NEAR(player->Position().y, 0.0f, 1e-4f) << "on the ground";
+        EXPECT_LT(motion::FlatDistance(player->Position(), horseObject->Position()), 2.0f);
     }
 }

@@ -1,5 +1,5 @@
 #include "KitTestSupport.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/render/Terrain.h"

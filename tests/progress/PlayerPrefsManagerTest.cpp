@@ -97,7 +97,8 @@ TEST_F(PlayerPrefsManagerTest, EveryAccessorReadsAndWritesItsOwnKeyAndKind) {
 TEST_F(PlayerPrefsManagerTest, KnownKeysListsEveryKeyWithItsAccessorsKind) {
     std::map<std::string, ValueKind> expected = {{"PlayerName", ValueKind::Text},
                                                  {"Sensitivity", ValueKind::Float},
-                                                 {"UnlockPlayer", ValueKind::Int}};
+                                                 {"UnlockPlayer", ValueKind::Int},
+                                                 {"LevelStars", ValueKind::Int}};
     for (const IntAccessor& a : IntAccessors()) expected[a.key] = ValueKind::Int;
     std::map<std::string, ValueKind> listed(P::KnownKeys().begin(), P::KnownKeys().end());
     EXPECT_EQ(listed, expected);
@@ -120,6 +121,11 @@ TEST_F(PlayerPrefsManagerTest, KnownKindOfResolvesPerCharacterKeysAndNothingElse
         {"UnlockPlayer2147483648", std::nullopt},
         {"UnlockPlayer-", std::nullopt},
         {"UnlockPlayer-0", std::nullopt},
+        {"LevelStars0", ValueKind::Int},
+        {"LevelStars19", ValueKind::Int},
+        {"LevelStars", std::nullopt},
+        {"LevelStars07", std::nullopt},
+        {"LevelStarsX", std::nullopt},
         {"Sensitivity", ValueKind::Float},
         {"PlayerName", ValueKind::Text},
         {"SwipeTut", ValueKind::Int},

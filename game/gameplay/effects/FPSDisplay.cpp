@@ -39,13 +39,16 @@ void FPSDisplay::Update() {
     if (iron::Input::GetKeyDown("F3")) Toggle();
 }
 
-// After every Update of the frame, so the strip sits on top of what others drew.
+// After every Update of the frame, so the strip sits on top of what others drew. A pixel label
+// goes over the banner and the menus' dark top bar too, and its pale plate keeps the dark blue
+// digits readable over anything.
 void FPSDisplay::LateUpdate() {
     if (!visible) return;
     glm::ivec2 screen = iron::ImmediateGui::ScreenPixels();
     Layout l = LayoutFor(screen.x, screen.y);
     iron::ImmediateGui::DrawPixelLabel(l.rect, Label(deltaTime), l.fontSize,
-                                       {0.0f, 0.0f, 0.5f, 1.0f}, iron::TextAnchor::UpperCenter);
+                                       {0.0f, 0.0f, 0.5f, 1.0f}, iron::TextAnchor::UpperCenter,
+                                       kPlate);
 }
 
 namespace {

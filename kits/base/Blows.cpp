@@ -1,19 +1,19 @@
-#include "kits/combat/Melee.h"
+#include "kits/base/Blows.h"
 
 #include <cmath>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
-#include "kits/character/Health.h"
-#include "kits/character/Motion.h"
-#include "kits/items/ItemManager.h"
+#include "kits/base/Hands.h"
+#include "kits/base/Health.h"
+#include "kits/base/Motion.h"
 
 namespace combat {
 
 float AfterBlock(const Health& target, const glm::vec3& from, float damage) {
-    auto* items = target.GetComponent<ItemManager>();
-    float block = items ? items->BlockFraction() : 0.0f;
+    auto* hands = target.GetComponent<Hands>();
+    float block = hands ? hands->BlockFraction() : 0.0f;
     if (block <= 0) return damage;
     const iron::Object* t = target.GetObject();
     glm::vec3 to = from - t->Position();

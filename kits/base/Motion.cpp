@@ -1,4 +1,4 @@
-#include "kits/character/Motion.h"
+#include "kits/base/Motion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +61,8 @@ float WalkTowards(iron::Object* o, const glm::vec3& target, float speed, float s
 
 #include "engine/Engine.h"
 #include "engine/Physics.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
+#include "kits/base/Proportions.h"
 
 namespace motion {
 namespace {
@@ -154,7 +155,7 @@ iron::Collider* Slide(iron::Object* o, const glm::vec3& delta, const Body& body)
         glm::vec3 want = p + flat / static_cast<float>(steps);
         glm::vec3 q = want;
         for (iron::Collider* c : all) {
-            if (!Solid(c, o) || (body.ignore && InHierarchy(c->GetObject(), body.ignore))) continue;
+            if (!Solid(c, o) || body.ignore.Skips(*c)) continue;
             Span s = SpanOf(c);
             if (!Beside(q, body, s)) continue;
             glm::vec3 before = q;
@@ -218,6 +219,22 @@ bool ClearPath(const glm::vec3& a, const glm::vec3& b, const Body& body, const i
         if (!FreeAt(p, body, self)) return false;
     }
     return true;
+}
+
+void OwnBox(const iron::Object* o, glm::vec3& lo, glm::vec3& hi) {
+    if (auto* c = o->GetComponent<iron::Collider>()) {
+        glm::vec3 ctr = c->WorldCenter(), h = c->WorldHalfExtents();
+        lo = ctr - h;
+        hi = ctr + h;
+        return;
+    }
+    lo = o->Position() - glm::vec3(1);
+    hi = o->Position() + glm::vec3(1);
+}
+
+glm::vec3 ShotOrigin(const iron::Object* o) {
+    return o->Position() + glm::vec3(0, body::kShoulderHeight, 0) +
+           PlanarForward(o) * body::kArrowLead;
 }
 
 }  // namespace motion

@@ -1,4 +1,4 @@
-#include "kits/character/Rig.h"
+#include "kits/base/Rig.h"
 
 #include <algorithm>
 #include <cmath>

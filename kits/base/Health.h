@@ -37,6 +37,8 @@ class Health : public iron::Component {
     // Dies at once whatever is left. False when already dead.
     bool Kill();
 
+    // Whether O is no dead character (anything without a Health counts as alive).
+    static bool Alive(const iron::Object* o);
     // Characters that are active now, alive or dead, in the order they became active.
     static const std::vector<Health*>& All();
     // The nearest living character of another team than TEAM within RANGE of POS, or nullptr.

@@ -1,12 +1,15 @@
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 
 #include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/Address.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
-#include "kits/minimap/MiniMap.h"
+#include "engine/Registrar.h"
+#include "engine/Registry.h"
+#include "engine/automation/Console.h"
 #include "kits/tween/Tween.h"
 
 iron::Event<Health&> Health::onAnyDeath;
@@ -17,6 +20,11 @@ std::vector<Health*>& LiveHealths() {
     return v;
 }
 }  // namespace
+
+bool Health::Alive(const iron::Object* o) {
+    auto* h = o->GetComponent<Health>();
+    return !h || !h->isDead;
+}
 
 const std::vector<Health*>& Health::All() {
     return LiveHealths();
@@ -80,11 +88,10 @@ bool Health::Kill() {
 void Health::Die() {
     isDead = true;
     iron::Object* self = GetObject();
-    // The body drops where it stood: no longer solid, no longer on the map.
+    // The body drops where it stood, no longer solid (its map icon hears of the death and goes).
     for (auto& c : self->Components())
         if (auto* col = dynamic_cast<iron::Collider*>(c.get()); col && !col->isTrigger)
             col->SetEnabled(false);
-    if (auto* item = self->GetComponent<MiniMapItem>()) item->HideItem();
     // It tips over sideways about its feet over a moment, so the player sees the blow land.
     auto* fall = self->AddComponent<Tween>();
     fall->moveBy = glm::vec3(0);
@@ -99,3 +106,37 @@ void Health::Die() {
     if (alive && removeAfter > 0)
         Invoke("RemoveBody", removeAfter, [this] { GetObject()->SetActive(false); });
 }
+
+namespace {
+
+// `kill ADDR`: the character there dies as if its last hit point were gone, so its death
+// notifications run exactly as in play.
+std::string KillCommand(const iron::Console::Line& line) {
+    std::string address = line.words.empty() ? "" : line.words[0];
+    std::string error;
+    iron::Object* o = iron::ResolveAddress(address, &error);
+    if (!o) return "error: " + error;
+    auto* health = o->GetComponent<Health>();
+    if (!health) return "error: " + address + " is not a character";
+    if (!health->Kill()) return "error: " + address + " is already dead";
+    return "ok";
+}
+
+void RegisterHealth() {
+    iron::Registry::Get()
+        .Class<Health>("Health")
+        .Field("maxHealth", &Health::maxHealth, iron::must::Positive{})
+        .Field("currentHealth", &Health::currentHealth)
+        .Field("team", &Health::team)
+        .Field("isDead", &Health::isDead)
+        .Field("removeAfter", &Health::removeAfter)
+        .Field("onDeath", &Health::onDeath)
+        .Field("lastAttacker", &Health::lastAttacker)
+        .Op("TakeDamage", &Health::TakeDamage)
+        .Op("Heal", &Health::Heal)
+        .Op("Kill", &Health::Kill);
+    iron::Console::AddCommand("kill", KillCommand, "kill ADDR");
+}
+
+}  // namespace
+IRON_REGISTER_CLASSES(RegisterHealth);

@@ -1,9 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 
-namespace iron {
-class Object;
-}
+#include "engine/Physics.h"
 
 // Ground movement shared by the player, the horse and the AI: everything walks on the x/z
 // plane and stands on the terrain when there is one.
@@ -23,20 +21,12 @@ float WalkTowards(iron::Object* o, const glm::vec3& target, float speed, float s
 // Flat distance between two points, ignoring height.
 float FlatDistance(const glm::vec3& a, const glm::vec3& b);
 
-}  // namespace motion
-
-namespace iron {
-class Collider;
-}
-
-namespace motion {
-
 // A character's body for collisions: an upright cylinder standing on its feet.
 struct Body {
     float radius = 0.35f;
     float height = 1.8f;
-    float stepHeight = 0.45f;              // ledges up to this high are walked onto
-    const iron::Object* ignore = nullptr;  // another body it never bumps into (a horse's rider)
+    float stepHeight = 0.45f;  // ledges up to this high are walked onto
+    iron::RayIgnore ignore;    // other bodies it never bumps into (each with all below it)
 };
 
 // Whether C is a solid collider that bodies cannot enter (not a trigger, on, not part of SELF's
@@ -58,5 +48,10 @@ iron::Collider* MoveBody(iron::Object* o, const glm::vec3& delta, const Body& bo
 bool FreeAt(const glm::vec3& p, const Body& body, const iron::Object* self);
 // Whether a body can walk straight from A to B past static solids.
 bool ClearPath(const glm::vec3& a, const glm::vec3& b, const Body& body, const iron::Object* self);
+// The box a marker object stands for (a climbable face, water, a trigger zone): its first
+// collider's, or a 2 m cube round it when it has none.
+void OwnBox(const iron::Object* o, glm::vec3& lo, glm::vec3& hi);
+// Where a shot from O leaves: its shoulder, a little in front of its body.
+glm::vec3 ShotOrigin(const iron::Object* o);
 
 }  // namespace motion

@@ -1,0 +1,1 @@
+#include "kits/items/I.h"

@@ -1,0 +1,1 @@
+#include "kits/character/C.h"
