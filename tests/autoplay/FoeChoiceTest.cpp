@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Registrar.h"
 #include "game/autoplay/Autoplay.h"
-#include "kits/character/Health.h"
+#include "kits/base/Health.h"
 
 namespace {
 

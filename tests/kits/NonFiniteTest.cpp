@@ -9,7 +9,7 @@
 #include "KitTestSupport.h"
 #include "engine/Device.h"
 #include "engine/Physics.h"
-#include "kits/character/Motion.h"
+#include "kits/base/Motion.h"
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/render/Terrain.h"
 
