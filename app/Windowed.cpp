@@ -26,10 +26,6 @@ namespace {
 
 // The command line's benchmark: the menu as a player reaches it, then the run, one JSON line.
 int RunBenchmark(real::GameWindow& window, const Options& o) {
-    if (o.benchmarkScale != 100)
-        std::fprintf(stderr,
-                     "ironmane: --scale is not applied yet: the scene is drawn at the window's "
-                     "full size, and the figures say scale 100\n");
     auto& e = iron::Engine::Get();
     for (int i = 0; i < 30 * 30 && !window.ShouldQuit(); ++i) {
         iron::Scene* s = e.ActiveScene();

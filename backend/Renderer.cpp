@@ -50,27 +50,32 @@ layout(location = 9) in vec3 iN2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec2 iTiling;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+// The light's projection is orthographic, so its w is 1 and the map's coordinates (the
+// projection's -1..1 scaled to 0..1, folded into this matrix) vary linearly across a triangle:
+// worked out here, once a vertex, rather than divided out for every pixel.
+uniform mat4 uShadowFromWorld;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vLight;
+out vec3 vShadow;
 void main() {
     vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(iN0, iN1, iN2) * aNormal;
     vUv = aUv * iTiling;
     vColor = iColor;
-    vLight = uLightViewProj * world;
+    vShadow = (uShadowFromWorld * world).xyz;
     gl_Position = uViewProj * world;
 }
 )";
 
-// Lighting without extras, with the highlight, with shadows, with soft shadows.
-constexpr int kMeshVariants = 4;
+// Lighting without extras, with the highlight, with shadows, with soft shadows; each without
+// and with a texture (MeshVariantFor).
+constexpr int kMeshVariants = 8;
 
-// Compiled once per variant (MeshFsFor), with SPECULAR, SHADOWS and SOFT_SHADOWS defined.
+// Compiled once per variant (MeshFsFor), with SPECULAR, SHADOWS, SOFT_SHADOWS and TEXTURED
+// defined.
 const char* kMeshFsBody = R"(
 precision highp float;
 precision highp sampler2DShadow;
@@ -78,7 +83,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vLight;
+in vec3 vShadow;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uUnlit;
@@ -88,14 +93,14 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform int uFogOn;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
+uniform vec2 uFogLine;  // keep = distance * x + y: 1 where fog starts, 0 where it is complete
 uniform int uShadows;
 uniform float uShadowTexel;
 out vec4 oColor;
 
 #if SHADOWS
 float Lit() {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    vec3 p = vShadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
 #if SOFT_SHADOWS
     float sum = 0.0;
@@ -110,7 +115,11 @@ float Lit() {
 #endif
 
 void main() {
+#if TEXTURED
     vec4 base = texture(uTexture, vUv) * vColor;
+#else
+    vec4 base = vColor;
+#endif
     vec3 color = base.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
@@ -133,7 +142,7 @@ void main() {
     }
     if (uFogOn != 0) {
         float d = length(vWorld - uCameraPos);
-        float keep = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        float keep = clamp(d * uFogLine.x + uFogLine.y, 0.0, 1.0);
         color = mix(uFogColor, color, keep);
     }
     oColor = vec4(color, base.a);
@@ -161,74 +170,95 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec4 aFill;
-layout(location = 5) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 out vec4 vFill;
-out float vMode;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
     vFill = aFill;
-    vMode = aMode;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-const char* kUiFs = R"(#version 300 es
+// One small program per kind of widget (UiProgram), each paying only for what it draws: a
+// software rasteriser runs every branch of a shader for every pixel, so one program for all
+// paid three samplers and the radial fill's arc tangents on each. A pixel left fully
+// transparent blends to what was there, so none is discarded.
+const char* kUiPlainFs = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+const char* kUiSpriteFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uImage;
+out vec4 oColor;
+void main() { oColor = texture(uImage, vUv) * vColor; }
+)";
+
+const char* kUiGlyphFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uImage;
+out vec4 oColor;
+void main() { oColor = vec4(vColor.rgb, vColor.a * texture(uImage, vUv).r); }
+)";
+
+const char* kUiRadialFs = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 in vec4 vFill;
-in float vMode;
-uniform sampler2D uSprites;
-uniform sampler2D uGlyphs;
-uniform sampler2D uTexture;
+uniform sampler2D uImage;
 out vec4 oColor;
 const float TAU = 6.28318530718;
 
 // How much of this pixel the fill keeps: 1 inside, 0 outside, soft over one pixel.
 float FillCover() {
-    int method = int(vFill.x + 0.5);
     float amount = clamp(vFill.y, 0.0, 1.0);
     int origin = int(vFill.z + 0.5);
-    if (method == 0) return 1.0;
     if (amount <= 0.0) return 0.0;
     if (amount >= 1.0) return 1.0;
-    float t;
-    if (method == 1) {
-        vec2 d = vec2(vLocal.x - 0.5, 0.5 - vLocal.y);
-        vec2 o = origin == 0 ? vec2(0.0, -1.0) : origin == 1 ? vec2(1.0, 0.0)
-               : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
-        float ccw = atan(d.y, d.x) - atan(o.y, o.x);
-        float a = vFill.w > 0.5 ? -ccw : ccw;
-        t = mod(a + 2.0 * TAU, TAU) / TAU;
-    } else if (method == 2) {
-        t = origin == 0 ? vLocal.x : 1.0 - vLocal.x;
-    } else {
-        t = origin == 0 ? 1.0 - vLocal.y : vLocal.y;
-    }
+    vec2 d = vec2(vLocal.x - 0.5, 0.5 - vLocal.y);
+    vec2 o = origin == 0 ? vec2(0.0, -1.0) : origin == 1 ? vec2(1.0, 0.0)
+           : origin == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0);
+    float ccw = atan(d.y, d.x) - atan(o.y, o.x);
+    float a = vFill.w > 0.5 ? -ccw : ccw;
+    float t = mod(a + 2.0 * TAU, TAU) / TAU;
     float w = max(fwidth(t), 1e-5);
-    // The radial seam jumps from 1 to 0; do not let it smear.
+    // The seam jumps from 1 to 0; do not let it smear.
     if (w > 0.25) return t < amount ? 1.0 : 0.0;
     return clamp((amount - t) / w + 0.5, 0.0, 1.0);
 }
 
 void main() {
-    vec4 c;
-    if (vMode < 0.5) c = texture(uSprites, vUv);
-    else if (vMode < 1.5) c = vec4(1.0, 1.0, 1.0, texture(uGlyphs, vUv).r);
-    else c = texture(uTexture, vUv);
-    c *= vColor;
+    vec4 c = texture(uImage, vUv) * vColor;
     c.a *= FillCover();
-    if (c.a <= 0.0) discard;
     oColor = c;
 }
 )";
+
+// Each UiProgram's fragment shader and the name its log lines use, in the enumeration's order.
+struct UiProgramSource {
+    const char* fs;
+    const char* what;
+};
+const UiProgramSource kUiProgramSources[kUiPrograms] = {
+    {kUiPlainFs, "interface (plain)"},
+    {kUiSpriteFs, "interface (image)"},
+    {kUiGlyphFs, "interface (text)"},
+    {kUiRadialFs, "interface (radial fill)"},
+};
 
 GLuint Compile(GLenum type, const char* src, const char* what) {
     GLuint s = glCreateShader(type);
@@ -296,7 +326,12 @@ struct Renderer::MeshGpu : MeshShape {
 };
 
 struct Renderer::Gpu {
-    GLuint depthProgram = 0, uiProgram = 0;
+    GLuint depthProgram = 0;
+    // A program per kind of widget (UiProgram), linked when first drawn, text's at once.
+    std::array<GLuint, kUiPrograms> uiPrograms{};
+    std::array<GLint, kUiPrograms> uiScreen{};
+    std::array<glm::ivec2, kUiPrograms> uiScreenSet{};
+    std::array<bool, kUiPrograms> uiFailed{};
     std::array<MeshGpu, kPrimitiveCount> primitives;
     // Round primitives at Detail::Coarse (the others stay empty).
     std::array<MeshGpu, kPrimitiveCount> coarse;
@@ -308,21 +343,35 @@ struct Renderer::Gpu {
     GLuint shadowMap = 0, shadowFbo = 0;
     int shadowSize = 0;
     GLuint spriteAtlas = 0, glyphAtlas = 0;
+    // The scene drawn at a share of the window (Renderer::SetRenderScale), then scaled up.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    glm::ivec2 sceneSize{0};
+    bool sceneOk = false;
+    GLuint sceneQuadVao = 0, sceneQuadVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
     size_t uiCapacity = 0;
     std::vector<Instance> instances;
     UiGeometry ui;
-    // A mesh program for each variant of the lighting (MeshVariantFor), with its uniforms.
+    // A mesh program for each variant of the lighting and texturing (MeshVariantFor), with its
+    // uniforms.
     struct MeshUniforms {
-        GLint viewProj, lightViewProj, texture, shadowMap, unlit, toLight, lightColor, ambient,
-            cameraPos, fogOn, fogColor, fogRange, shadows, shadowTexel;
+        GLint viewProj, shadowFromWorld, texture, shadowMap, unlit, toLight, lightColor, ambient,
+            cameraPos, fogOn, fogColor, fogLine, shadows, shadowTexel;
     };
     std::array<GLuint, kMeshVariants> meshPrograms{};
+    // This frame's camera, light and fog, set on each program when it is first used in it.
+    struct SceneConstants {
+        glm::mat4 viewProj{1.0f}, shadowFromWorld{1.0f};
+        glm::vec3 toLight{0}, lightColor{0}, ambient{0}, cameraPos{0}, fogColor{0};
+        glm::vec2 fogLine{0};
+        bool fogOn = false, shadows = false;
+        float shadowTexel = 0;
+    } scene;
+    std::array<bool, kMeshVariants> sceneSet{};
     std::array<MeshUniforms, kMeshVariants> meshUniforms{};
     std::array<bool, kMeshVariants> meshFailed{};
     GLint depthViewProj = -1;
     bool depthFailed = false;
-    GLint uiScreen = -1;
 };
 
 namespace {
@@ -405,9 +454,10 @@ GLuint MakeTexture(const Image& img, bool mipmaps, bool repeat) {
 // What the mesh shader computes is fixed when it is compiled, per quality level's lighting:
 // Mesa's software rasteriser runs the code inside a branch for every pixel and only masks its
 // result, so a feature switched off by a uniform still cost its work (at the lowest quality the
-// soft shadows' nine samples and the highlight: about a tenth of a busy level's frame).
-int MeshVariantFor(const QualitySettings& q) {
-    return q.softShadows ? 3 : q.shadows ? 2 : q.specular ? 1 : 0;
+// soft shadows' nine samples and the highlight: about a tenth of a busy level's frame). So is
+// whether it samples a texture: a plain colour's draws sampled a white one for every pixel.
+int MeshVariantFor(const QualitySettings& q, bool textured) {
+    return (q.softShadows ? 3 : q.shadows ? 2 : q.specular ? 1 : 0) + (textured ? 4 : 0);
 }
 
 // Rects are in pixels from the top left; the scissor counts rows from the bottom.
@@ -423,10 +473,13 @@ void SetScissor(const std::optional<PixelRect>& clip, int height) {
 }
 
 std::string MeshFsFor(int variant) {
-    const bool specular = variant >= 1, shadows = variant >= 2, soft = variant >= 3;
-    return std::string("#version 300 es\n") + "#define SPECULAR " + (specular ? "1" : "0") +
-           "\n#define SHADOWS " + (shadows ? "1" : "0") + "\n#define SOFT_SHADOWS " +
-           (soft ? "1" : "0") + "\n" + kMeshFsBody;
+    const int lighting = variant % 4;
+    auto define = [](const char* name, bool on) {
+        return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+    };
+    return "#version 300 es\n" + define("SPECULAR", lighting >= 1) +
+           define("SHADOWS", lighting >= 2) + define("SOFT_SHADOWS", lighting >= 3) +
+           define("TEXTURED", variant >= 4) + kMeshFsBody;
 }
 
 }  // namespace
@@ -537,16 +590,8 @@ Renderer::Renderer(SpriteLibrary sprites, const std::string& programCache)
     // shadows: the lower quality levels, where most players stay, never need it.
     if (!programCache.empty())
         programs_ = ProgramCache(programCache, ProgramCache::CurrentDriver());
-    g.uiProgram = Link(kUiVs, kUiFs, "interface", programs_);
-    ok_ = g.uiProgram != 0;
+    ok_ = LinkUiProgram(UiProgram::Glyph);
     if (!ok_) return;
-
-    glUseProgram(g.uiProgram);
-    g.uiScreen = glGetUniformLocation(g.uiProgram, "uScreen");
-    glUniform1i(glGetUniformLocation(g.uiProgram, "uSprites"), 0);
-    glUniform1i(glGetUniformLocation(g.uiProgram, "uGlyphs"), 1);
-    glUniform1i(glGetUniformLocation(g.uiProgram, "uTexture"), 2);
-    glUseProgram(0);
 
     UploadPrimitives();
     glGenBuffers(1, &g.instanceBuffer);
@@ -579,6 +624,9 @@ void Renderer::MakeAtlases() {
     std::fill(white.rgba.begin(), white.rgba.end(), uint8_t(255));
     g.white = MakeTexture(white, false, true);
     // Uploaded, the atlas lives in the driver; a second copy here would only cost memory.
+    if (!sprites_.Atlas().Empty())
+        for (const std::string& name : SpriteLibrary::Names())
+            spriteInk_[name] = InkOf(sprites_.Extract(name));
     Image atlas = sprites_.TakeAtlas();
     if (!atlas.Empty()) {
         g.spriteAtlas = MakeTexture(atlas, false, false);
@@ -623,24 +671,25 @@ void Renderer::MakeAtlases() {
 
 void Renderer::MakeUiVertexArray() {
     Gpu& g = *gpu_;
-    glGenVertexArrays(1, &g.uiVao);
-    glGenBuffers(1, &g.uiVbo);
-    glBindVertexArray(g.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-    const GLsizei stride = sizeof(UiVertex);
-    auto at = [](size_t o) { return reinterpret_cast<void*>(o); };
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, r)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, lx)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, fill)));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, mode)));
+    // The interface's, and the one that scales the scene up with the same layout.
+    for (auto [vao, vbo] : {std::pair{&g.uiVao, &g.uiVbo}, {&g.sceneQuadVao, &g.sceneQuadVbo}}) {
+        glGenVertexArrays(1, vao);
+        glGenBuffers(1, vbo);
+        glBindVertexArray(*vao);
+        glBindBuffer(GL_ARRAY_BUFFER, *vbo);
+        const GLsizei stride = sizeof(UiVertex);
+        auto at = [](size_t o) { return reinterpret_cast<void*>(o); };
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, r)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, lx)));
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, fill)));
+    }
     glBindVertexArray(0);
 }
 
@@ -661,10 +710,15 @@ Renderer::~Renderer() {
         if (t) glDeleteTextures(1, &t);
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
     if (g.instanceBuffer) glDeleteBuffers(1, &g.instanceBuffer);
-    if (g.uiVbo) glDeleteBuffers(1, &g.uiVbo);
-    if (g.uiVao) glDeleteVertexArrays(1, &g.uiVao);
-    GLuint programs[] = {g.depthProgram, g.uiProgram};
-    for (GLuint p : programs)
+    for (GLuint b : {g.uiVbo, g.sceneQuadVbo})
+        if (b) glDeleteBuffers(1, &b);
+    for (GLuint a : {g.uiVao, g.sceneQuadVao})
+        if (a) glDeleteVertexArrays(1, &a);
+    if (g.sceneFbo) glDeleteFramebuffers(1, &g.sceneFbo);
+    if (g.sceneColor) glDeleteTextures(1, &g.sceneColor);
+    if (g.sceneDepth) glDeleteRenderbuffers(1, &g.sceneDepth);
+    if (g.depthProgram) glDeleteProgram(g.depthProgram);
+    for (GLuint p : g.uiPrograms)
         if (p) glDeleteProgram(p);
     for (GLuint p : g.meshPrograms)
         if (p) glDeleteProgram(p);
@@ -735,6 +789,7 @@ void Renderer::UploadSprite(const std::string& name, const Image& img) {
     if (!spritesMissing_.erase(name)) return;
     const SpriteInfo* s = sprites_.Find(name);
     if (!s || img.width != s->width || img.height != s->height) return;
+    spriteInk_[name] = InkOf(img);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, gpu_->spriteAtlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -813,9 +868,12 @@ bool Renderer::Prewarm(int quality, int step) {
     }
     RenderStats kept = stats_;
     int w = width_, h = height_;
+    // At the window's scale, so the scaled scene's framebuffer is not made for a 16-pixel one.
+    const float scale = std::exchange(renderScale_, 1.0f);
     warming_ = true;
     Render(f, 16, 16);
     warming_ = false;
+    renderScale_ = scale;
     stats_ = kept;
     width_ = w;
     height_ = h;
@@ -843,18 +901,94 @@ void Renderer::Render(const RenderFrame& frame, int width, int height) {
     // frame short while a scene's textures arrive.
     if (!warming_) UploadPainted(kUploadsPerFrame);
     // A frame of interface alone (the first screens) needs nothing of the mesh pass.
-    if (!frame.meshes.empty() && LinkMeshProgram(frame.quality)) {
+    if (!frame.meshes.empty() &&
+        LinkMeshVariant(MeshVariantFor(SettingsFor(frame.quality), false))) {
+        const bool scaled = BeginScene(frame);
         Resources resources(*this);
-        ViewLists lists = BuildViewLists(frame, width_, height_, resources, {levelOfDetail_});
+        ViewLists lists = BuildViewLists(frame, scene_.x, scene_.y, resources, {levelOfDetail_});
         stats_.meshDraws = lists.meshDraws;
         stats_.culled = lists.culled;
         stats_.coarseDraws = lists.coarseDraws;
         ShadowStep(lists.shadow);
-        int unlit = SceneUniforms(frame, lists);
-        OpaquePass(lists, unlit);
-        TransparentPass(lists, unlit);
+        SceneUniforms(frame, lists);
+        OpaquePass(lists);
+        TransparentPass(lists);
+        if (scaled) ScaleSceneUp();
     }
     UiPass(frame, width_, height_);
+}
+
+bool Renderer::BeginScene(const RenderFrame& frame) {
+    Gpu& g = *gpu_;
+    scene_ = {width_, height_};
+    sceneTarget_ = 0;
+    stats_.sceneWidth = width_;
+    stats_.sceneHeight = height_;
+    if (renderScale_ >= 1.0f) return false;
+    const glm::ivec2 size(std::max(1, int(std::lround(float(width_) * renderScale_))),
+                          std::max(1, int(std::lround(float(height_) * renderScale_))));
+    if (size != g.sceneSize) {
+        if (!g.sceneFbo) {
+            glGenFramebuffers(1, &g.sceneFbo);
+            glGenTextures(1, &g.sceneColor);
+            glGenRenderbuffers(1, &g.sceneDepth);
+        }
+        glBindTexture(GL_TEXTURE_2D, g.sceneColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        // Scaled up with a filter: the scene's pixels blend into each other rather than show
+        // as blocks.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, g.sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.sceneColor,
+                               0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  g.sceneDepth);
+        g.sceneSize = size;
+        g.sceneOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!g.sceneOk) Log::Write("renderer: no framebuffer for a scaled scene; drawing it whole");
+    }
+    if (!g.sceneOk) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+    scene_ = size;
+    sceneTarget_ = g.sceneFbo;
+    stats_.sceneWidth = size.x;
+    stats_.sceneHeight = size.y;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+void Renderer::ScaleSceneUp() {
+    Gpu& g = *gpu_;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    if (!UseUiProgram(UiProgram::Sprite, width_, height_)) return;
+    // The whole window, the texture's bottom row at the bottom (a framebuffer's rows run up).
+    const float w = float(width_), h = float(height_);
+    auto v = [](float x, float y, float u, float t) {
+        return UiVertex{x, y, u, t, 1, 1, 1, 1, 0, 0, {0, 1, 0, 0}};
+    };
+    const UiVertex quad[6] = {v(0, 0, 0, 1), v(w, 0, 1, 1), v(w, h, 1, 0),
+                              v(0, 0, 0, 1), v(w, h, 1, 0), v(0, h, 0, 0)};
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.sceneColor);
+    glBindVertexArray(g.sceneQuadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.sceneQuadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++stats_.drawCalls;
+    glBindVertexArray(0);
 }
 
 void Renderer::BeginFrame(const RenderFrame& frame, int width, int height) {
@@ -881,46 +1015,68 @@ void Renderer::ShadowStep(ShadowView& shadow) {
         ShadowPass(shadow);
         stats_.shadowMapsDrawn = 1;
     }
-    glViewport(0, 0, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_);
+    glViewport(0, 0, scene_.x, scene_.y);
 }
 
-int Renderer::SceneUniforms(const RenderFrame& frame, const ViewLists& lists) {
+void Renderer::SceneUniforms(const RenderFrame& frame, const ViewLists& lists) {
     const QualitySettings& q = lists.quality;
-    const bool shadows = lists.shadow.on;
-    const size_t variant = size_t(MeshVariantFor(q));
-    glUseProgram(gpu_->meshPrograms[variant]);
-    const auto& u = gpu_->meshUniforms[variant];
-    glm::vec3 toLight = glm::length(frame.light.direction) > 1e-6f
-                            ? -glm::normalize(frame.light.direction)
-                            : glm::vec3(0, 1, 0);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(lists.viewProj));
-    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(lists.shadow.lightViewProj));
-    glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
-    glm::vec3 lightColor = frame.light.color * std::max(frame.light.intensity, 0.0f);
-    glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
-    glUniform3fv(u.ambient, 1, glm::value_ptr(frame.ambient));
-    glUniform3fv(u.cameraPos, 1, glm::value_ptr(lists.cameraPos));
-    glUniform1i(u.fogOn, frame.fog.enabled ? 1 : 0);
-    glUniform3fv(u.fogColor, 1, glm::value_ptr(frame.fog.color));
-    glUniform2f(u.fogRange, lists.fogRange.x, lists.fogRange.y);
-    glUniform1i(u.shadows, shadows ? 1 : 0);
-    glUniform1f(u.shadowTexel, q.shadowMapSize ? 1.0f / float(q.shadowMapSize) : 0.0f);
+    Gpu::SceneConstants& c = gpu_->scene;
+    c.viewProj = lists.viewProj;
+    // The map's 0..1 from the projection's -1..1.
+    const glm::mat4 toMap =
+        glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
+    c.shadowFromWorld = toMap * lists.shadow.lightViewProj;
+    c.toLight = glm::length(frame.light.direction) > 1e-6f ? -glm::normalize(frame.light.direction)
+                                                           : glm::vec3(0, 1, 0);
+    c.lightColor = frame.light.color * std::max(frame.light.intensity, 0.0f);
+    c.ambient = frame.ambient;
+    c.cameraPos = lists.cameraPos;
+    c.fogOn = frame.fog.enabled;
+    c.fogColor = frame.fog.color;
+    const float fogSpan = std::max(lists.fogRange.y - lists.fogRange.x, 1e-4f);
+    c.fogLine = {-1.0f / fogSpan, lists.fogRange.y / fogSpan};
+    c.shadows = lists.shadow.on;
+    c.shadowTexel = q.shadowMapSize ? 1.0f / float(q.shadowMapSize) : 0.0f;
+    gpu_->sceneSet.fill(false);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? gpu_->shadowMap : 0);
+    glBindTexture(GL_TEXTURE_2D, c.shadows ? gpu_->shadowMap : 0);
     glActiveTexture(GL_TEXTURE0);
-    return u.unlit;
 }
 
-void Renderer::OpaquePass(const ViewLists& lists, int unlitUniform) {
+bool Renderer::UseMeshVariant(int variant) {
+    Gpu& g = *gpu_;
+    const size_t v = size_t(variant);
+    if (!LinkMeshVariant(variant)) return false;
+    glUseProgram(g.meshPrograms[v]);
+    if (g.sceneSet[v]) return true;
+    g.sceneSet[v] = true;
+    const Gpu::SceneConstants& c = g.scene;
+    const auto& u = g.meshUniforms[v];
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(c.viewProj));
+    glUniformMatrix4fv(u.shadowFromWorld, 1, GL_FALSE, glm::value_ptr(c.shadowFromWorld));
+    glUniform3fv(u.toLight, 1, glm::value_ptr(c.toLight));
+    glUniform3fv(u.lightColor, 1, glm::value_ptr(c.lightColor));
+    glUniform3fv(u.ambient, 1, glm::value_ptr(c.ambient));
+    glUniform3fv(u.cameraPos, 1, glm::value_ptr(c.cameraPos));
+    glUniform1i(u.fogOn, c.fogOn ? 1 : 0);
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(c.fogColor));
+    glUniform2fv(u.fogLine, 1, glm::value_ptr(c.fogLine));
+    glUniform1i(u.shadows, c.shadows ? 1 : 0);
+    glUniform1f(u.shadowTexel, c.shadowTexel);
+    return true;
+}
+
+void Renderer::OpaquePass(const ViewLists& lists) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    MeshPass(lists.opaque, unlitUniform);
+    MeshPass(lists.opaque, lists.quality);
 }
 
-void Renderer::TransparentPass(const ViewLists& lists, int unlitUniform) {
+void Renderer::TransparentPass(const ViewLists& lists) {
     if (!lists.transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -929,7 +1085,7 @@ void Renderer::TransparentPass(const ViewLists& lists, int unlitUniform) {
         // win the depth test cleanly instead of flickering against it.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        MeshPass(lists.transparent, unlitUniform);
+        MeshPass(lists.transparent, lists.quality);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
     }
@@ -939,26 +1095,32 @@ void Renderer::TransparentPass(const ViewLists& lists, int unlitUniform) {
 }
 
 bool Renderer::LinkMeshProgram(int quality) {
+    // Both the plain and the textured program: a scene has both kinds of draw.
+    const QualitySettings q = SettingsFor(quality);
+    return LinkMeshVariant(MeshVariantFor(q, false)) && LinkMeshVariant(MeshVariantFor(q, true));
+}
+
+bool Renderer::LinkMeshVariant(int variant) {
     Gpu& g = *gpu_;
-    const int variant = MeshVariantFor(SettingsFor(quality));
-    if (g.meshPrograms[size_t(variant)]) return true;
-    if (!ok_ || g.meshFailed[size_t(variant)]) return false;
+    const size_t v = size_t(variant);
+    if (g.meshPrograms[v]) return true;
+    if (!ok_ || g.meshFailed[v]) return false;
     const std::string fs = MeshFsFor(variant);
     GLuint p = Link(kMeshVs, fs.c_str(), "mesh", programs_);
     if (!p) {
         // Logged by Link; asked again each frame it would only log again.
-        g.meshFailed[size_t(variant)] = true;
+        g.meshFailed[v] = true;
         return false;
     }
-    g.meshPrograms[size_t(variant)] = p;
+    g.meshPrograms[v] = p;
     auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-    g.meshUniforms[size_t(variant)] = {
-        at("uViewProj"), at("uLightViewProj"), at("uTexture"), at("uShadowMap"),  at("uUnlit"),
-        at("uToLight"),  at("uLightColor"),    at("uAmbient"), at("uCameraPos"),  at("uFogOn"),
-        at("uFogColor"), at("uFogRange"),      at("uShadows"), at("uShadowTexel")};
+    g.meshUniforms[v] = {
+        at("uViewProj"), at("uShadowFromWorld"), at("uTexture"), at("uShadowMap"),  at("uUnlit"),
+        at("uToLight"),  at("uLightColor"),      at("uAmbient"), at("uCameraPos"),  at("uFogOn"),
+        at("uFogColor"), at("uFogLine"),         at("uShadows"), at("uShadowTexel")};
     glUseProgram(p);
-    glUniform1i(g.meshUniforms[size_t(variant)].texture, 0);
-    glUniform1i(g.meshUniforms[size_t(variant)].shadowMap, 1);
+    glUniform1i(g.meshUniforms[v].texture, 0);
+    glUniform1i(g.meshUniforms[v].shadowMap, 1);
     glUseProgram(0);
     return true;
 }
@@ -1056,7 +1218,7 @@ void Renderer::UploadInstances(const std::vector<ViewItem>& items, bool depthOnl
                  g.instances.data(), GL_STREAM_DRAW);
 }
 
-void Renderer::MeshPass(const std::vector<ViewItem>& items, int unlitUniform) {
+void Renderer::MeshPass(const std::vector<ViewItem>& items, const QualitySettings& quality) {
     Gpu& g = *gpu_;
     if (items.empty()) return;
     UploadInstances(items, false);
@@ -1064,18 +1226,29 @@ void Renderer::MeshPass(const std::vector<ViewItem>& items, int unlitUniform) {
         return a.mesh == b.mesh && a.texture == b.texture && a.mirrored == b.mirrored &&
                a.draw->material.unlit == b.draw->material.unlit;
     };
-    int unlit = -1;
+    std::array<int, kMeshVariants> unlit;
+    unlit.fill(-1);
+    int program = -1;
     GLuint texture = ~0u;
     GLenum front = 0;
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         while (j < items.size() && sameBatch(items[i], items[j])) ++j;
         const ViewItem& it = items[i];
-        if (int(it.draw->material.unlit) != unlit) {
-            unlit = it.draw->material.unlit;
-            glUniform1i(unlitUniform, unlit);
+        int variant = MeshVariantFor(quality, it.texture != g.white);
+        if (variant != program) {
+            // A textured program that does not build on this GL: the draw's plain colour.
+            if (!UseMeshVariant(variant)) {
+                variant = MeshVariantFor(quality, false);
+                UseMeshVariant(variant);
+            }
+            program = variant;
         }
-        if (it.texture != texture) {
+        if (int(it.draw->material.unlit) != unlit[size_t(variant)]) {
+            unlit[size_t(variant)] = it.draw->material.unlit;
+            glUniform1i(g.meshUniforms[size_t(variant)].unlit, unlit[size_t(variant)]);
+        }
+        if (it.texture != texture && it.texture != g.white) {
             texture = it.texture;
             glBindTexture(GL_TEXTURE_2D, texture);
             ++stats_.textureBinds;
@@ -1105,29 +1278,60 @@ void Renderer::MeshPass(const std::vector<ViewItem>& items, int unlitUniform) {
 void Renderer::UiPass(const RenderFrame& frame, int width, int height) {
     if (frame.ui.empty()) return;
     Gpu& g = *gpu_;
-    BuildUiGeometry(frame.ui, sprites_, glyphs_, spritesMissing_, g.ui);
+    for (const std::string& name : SpritesToPaint(frame.ui, spritesMissing_)) EnsureSprite(name);
+    BuildUiGeometry(frame.ui, sprites_, glyphs_, g.ui, &spriteInk_);
     stats_.uiQuads += g.ui.quads;
-    for (const std::string& name : g.ui.spritesToPaint) EnsureSprite(name);
-    glUseProgram(g.uiProgram);
-    glUniform2f(g.uiScreen, float(width), float(height));
-    SubmitUi(g.ui, height);
+    SubmitUi(g.ui, width, height);
 }
 
-void Renderer::SubmitUi(const UiGeometry& ui, int height) {
+bool Renderer::LinkUiProgram(UiProgram program) {
+    Gpu& g = *gpu_;
+    const size_t k = size_t(program);
+    if (g.uiPrograms[k]) return true;
+    if (g.uiFailed[k]) return false;
+    const UiProgramSource& source = kUiProgramSources[k];
+    GLuint p = Link(kUiVs, source.fs, source.what, programs_);
+    if (!p) {
+        // Logged by Link; the widgets of this kind are left out rather than asked again.
+        g.uiFailed[k] = true;
+        return false;
+    }
+    g.uiPrograms[k] = p;
+    g.uiScreen[k] = glGetUniformLocation(p, "uScreen");
+    g.uiScreenSet[k] = glm::ivec2(0);
+    glUseProgram(p);
+    // Text samples the glyph atlas on unit 1 (where glyphs are uploaded); images unit 0.
+    glUniform1i(glGetUniformLocation(p, "uImage"), program == UiProgram::Glyph ? 1 : 0);
+    glUseProgram(0);
+    return true;
+}
+
+bool Renderer::UseUiProgram(UiProgram program, int width, int height) {
+    Gpu& g = *gpu_;
+    const size_t k = size_t(program);
+    if (!LinkUiProgram(program)) return false;
+    glUseProgram(g.uiPrograms[k]);
+    if (g.uiScreenSet[k] != glm::ivec2(width, height)) {
+        g.uiScreenSet[k] = {width, height};
+        glUniform2f(g.uiScreen[k], float(width), float(height));
+    }
+    return true;
+}
+
+void Renderer::SubmitUi(const UiGeometry& ui, int width, int height) {
     Gpu& g = *gpu_;
     // Textures first: making one binds it, which must not disturb the units set up below.
-    std::vector<GLuint> textures;
-    textures.reserve(ui.batches.size());
-    for (const UiBatch& b : ui.batches) textures.push_back(TextureFor(b.texture));
+    std::vector<GLuint> images;
+    images.reserve(ui.batches.size());
+    for (const UiBatch& b : ui.batches)
+        images.push_back(b.texture.empty() ? g.spriteAtlas : TextureFor(b.texture));
     glEnable(GL_BLEND);
     // Colour blends over the scene; the frame's alpha stays opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.spriteAtlas);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, g.glyphAtlas);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, g.white);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.spriteAtlas);
     glBindVertexArray(g.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
     const size_t bytes = ui.vertices.size() * sizeof(UiVertex);
@@ -1137,21 +1341,16 @@ void Renderer::SubmitUi(const UiGeometry& ui, int height) {
     }
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), ui.vertices.data());
 
-    GLuint bound = g.white;
+    GLuint bound = g.spriteAtlas;
+    int program = -1;
+    bool usable = false;
     std::optional<PixelRect> clip;
     for (size_t k = 0; k < ui.batches.size(); ++k) {
         const UiBatch& b = ui.batches[k];
-        if (b.clearGlyphs || !b.glyphs.empty()) {
-            glActiveTexture(GL_TEXTURE1);
-            if (b.clearGlyphs) ClearGlyphTexture();
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            for (const GlyphAtlas::Bitmap& m : b.glyphs)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, m.x, m.y, m.width, m.height, GL_RED,
-                                GL_UNSIGNED_BYTE, m.pixels.data());
-        }
-        if (textures[k] != bound) {
-            bound = textures[k];
-            glActiveTexture(GL_TEXTURE2);
+        if (b.clearGlyphs || !b.glyphs.empty()) UploadGlyphs(b);
+        if (images[k] != bound &&
+            (b.program == UiProgram::Sprite || b.program == UiProgram::Radial)) {
+            bound = images[k];
             glBindTexture(GL_TEXTURE_2D, bound);
             ++stats_.textureBinds;
         }
@@ -1160,13 +1359,27 @@ void Renderer::SubmitUi(const UiGeometry& ui, int height) {
             SetScissor(clip, height);
         }
         if (b.count == 0) continue;
+        if (int(b.program) != program) {
+            program = int(b.program);
+            usable = UseUiProgram(b.program, width, height);
+        }
+        if (!usable) continue;
         glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
         ++stats_.drawCalls;
     }
-    glActiveTexture(GL_TEXTURE0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void Renderer::UploadGlyphs(const UiBatch& b) {
+    glActiveTexture(GL_TEXTURE1);
+    if (b.clearGlyphs) ClearGlyphTexture();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const GlyphAtlas::Bitmap& m : b.glyphs)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, m.x, m.y, m.width, m.height, GL_RED, GL_UNSIGNED_BYTE,
+                        m.pixels.data());
+    glActiveTexture(GL_TEXTURE0);
 }
 
 Image Renderer::ReadPixels() const {

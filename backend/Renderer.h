@@ -2,6 +2,7 @@
 // A forward renderer for OpenGL ES 3.0: one directional light with an optional shadow map,
 // linear distance fog, instanced primitive meshes and a batched interface pass on top.
 // Construct it with a current GL context (see Window) and call Render once a frame.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,8 @@ struct RenderStats {
     int shadowMapsDrawn = 0;
     // Draws of round primitives at their coarse detail (small on screen).
     int coarseDraws = 0;
+    // The pixels the 3D scene was drawn at (the window's times the render scale).
+    int sceneWidth = 0, sceneHeight = 0;
 };
 
 class Renderer {
@@ -50,7 +53,7 @@ class Renderer {
 
     // False when the interface's shaders did not build (logged); Render then only clears.
     bool Ok() const { return ok_; }
-    // Builds the program that draws the 3D scene at this quality level, which the first
+    // Builds the programs that draw the 3D scene at this quality level, which the first
     // screen, all interface, does not wait for: the first Render with meshes at that quality
     // builds it otherwise. False when it does not build on this GL (logged once); frames then
     // show their interface without the scene.
@@ -97,6 +100,10 @@ class Renderer {
     // Round primitives small on screen are drawn with fewer triangles (Detail::Coarse). Off,
     // everything is drawn at full detail.
     void SetLevelOfDetail(bool on) { levelOfDetail_ = on; }
+    // The 3D scene is drawn at this share of the window's pixels (0.25 to 1) and scaled up with
+    // a filter; the interface is always drawn at the window's own.
+    void SetRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.25f, 1.0f); }
+    float RenderScale() const { return renderScale_; }
 
   private:
     struct Gpu;
@@ -107,21 +114,30 @@ class Renderer {
 
     // The passes of a frame, in order (Render).
     void BeginFrame(const RenderFrame& frame, int width, int height);
+    // Binds and clears what the scene is drawn into: the window, or at a render scale below 1
+    // a framebuffer of that share, which ScaleSceneUp then draws over the window.
+    bool BeginScene(const RenderFrame& frame);
+    void ScaleSceneUp();
     // Draws the shadow map unless the one kept shows the same; off when its program is missing.
     void ShadowStep(ShadowView& shadow);
     void ShadowPass(const ShadowView& shadow);
-    // The mesh program of the frame's quality in use, with the frame's camera, light and fog.
-    // Returns its "uUnlit".
-    int SceneUniforms(const RenderFrame& frame, const ViewLists& lists);
-    void OpaquePass(const ViewLists& lists, int unlitUniform);
-    void TransparentPass(const ViewLists& lists, int unlitUniform);
-    // Draws the items with the mesh program in use; unlitUniform is its "uUnlit".
-    void MeshPass(const std::vector<ViewItem>& items, int unlitUniform);
+    // The frame's camera, light and fog, for the mesh programs of its quality.
+    void SceneUniforms(const RenderFrame& frame, const ViewLists& lists);
+    // A mesh program in use with this frame's uniforms; false when it does not build.
+    bool UseMeshVariant(int variant);
+    void OpaquePass(const ViewLists& lists);
+    void TransparentPass(const ViewLists& lists);
+    // Draws the items, each batch with the program of its quality and texturing.
+    void MeshPass(const std::vector<ViewItem>& items, const QualitySettings& quality);
+    bool LinkMeshVariant(int variant);
     // Fills the instance buffer with the items' transforms (and their normals and materials
     // unless depthOnly).
     void UploadInstances(const std::vector<ViewItem>& items, bool depthOnly);
     void UiPass(const RenderFrame& frame, int width, int height);
-    void SubmitUi(const UiGeometry& geometry, int height);
+    void SubmitUi(const UiGeometry& geometry, int width, int height);
+    void UploadGlyphs(const UiBatch& batch);
+    bool LinkUiProgram(UiProgram program);
+    bool UseUiProgram(UiProgram program, int width, int height);
 
     // Construction: the primitive meshes, the sprite and glyph atlases, the interface's
     // vertex layout.
@@ -151,10 +167,15 @@ class Renderer {
     std::unordered_set<std::string> preparing_;
     std::shared_ptr<Painter> spritePainter_;
     std::unordered_set<std::string> spritesMissing_;
+    SpriteInk spriteInk_;
     bool spritesQueued_ = false;
     bool warming_ = false;
     bool cacheShadows_ = true;
     bool levelOfDetail_ = true;
+    float renderScale_ = 1.0f;
+    // Where this frame's scene is drawn, and its size.
+    unsigned sceneTarget_ = 0;
+    glm::ivec2 scene_{0};
     // What the shadow map holds.
     ShadowRecord shadowDrawn_;
 };

@@ -102,16 +102,49 @@ void FitShadow(const RenderFrame& frame, ViewLists& out) {
                      [](const ViewItem& a, const ViewItem& b) { return a.mesh < b.mesh; });
 }
 
-void Sort(ViewLists& out) {
-    auto groupKey = [](const ViewItem& i) {
-        return std::make_tuple(i.draw->material.unlit, i.texture, int(i.draw->primitive),
-                               i.draw->terrain ? i.draw->terrain->id : 0u, i.mirrored);
+// The floor: flat and under what stands on it, so drawn after it.
+bool IsGround(const ViewItem& i) {
+    return i.draw->primitive == Primitive::Plane || i.draw->primitive == Primitive::Terrain;
+}
+
+// Opaque draws as instanced batches (alike draws: one mesh, texture, winding and lighting),
+// the batches near to far by their nearest draw and the ground last, near to far inside each:
+// what is drawn first hides what is behind it from the shading.
+void SortOpaque(std::vector<ViewItem>& items) {
+    auto batchKey = [](const ViewItem& i) {
+        return std::make_tuple(IsGround(i), i.draw->material.unlit, i.texture, i.mesh, i.mirrored);
     };
-    std::sort(out.opaque.begin(), out.opaque.end(), [&](const ViewItem& a, const ViewItem& b) {
-        auto ka = groupKey(a), kb = groupKey(b);
+    std::sort(items.begin(), items.end(), [&](const ViewItem& a, const ViewItem& b) {
+        auto ka = batchKey(a), kb = batchKey(b);
         if (ka != kb) return ka < kb;
         return a.distance < b.distance;
     });
+    struct Run {
+        size_t first, end;
+        bool ground;
+        float nearest;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i + 1;
+        while (j < items.size() && batchKey(items[j]) == batchKey(items[i])) ++j;
+        runs.push_back({i, j, IsGround(items[i]), items[i].distance});
+        i = j;
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        if (a.ground != b.ground) return b.ground;
+        return a.nearest < b.nearest;
+    });
+    std::vector<ViewItem> sorted;
+    sorted.reserve(items.size());
+    for (const Run& r : runs)
+        sorted.insert(sorted.end(), items.begin() + std::ptrdiff_t(r.first),
+                      items.begin() + std::ptrdiff_t(r.end));
+    items = std::move(sorted);
+}
+
+void Sort(ViewLists& out) {
+    SortOpaque(out.opaque);
     std::stable_sort(out.transparent.begin(), out.transparent.end(),
                      [](const ViewItem& a, const ViewItem& b) { return a.distance > b.distance; });
 }

@@ -75,8 +75,9 @@ struct ViewLists {
     glm::vec3 cameraPos{0}, cameraForward{0, 0, 1};
     QualitySettings quality{};
     glm::vec2 fogRange{0};  // start and end, pulled in by the quality
-    // Grouped by program, texture, mesh and winding (fewer state changes); inside a group near
-    // to far, so the depth test rejects hidden fragments before they are shaded.
+    // As instanced batches (one mesh, texture, winding and lighting each), the batches near to
+    // far by their nearest draw and the ground (planes, terrain) after them, near to far inside
+    // each: the depth test then rejects hidden fragments before they are shaded.
     std::vector<ViewItem> opaque;
     std::vector<ViewItem> transparent;  // far to near, drawn blended
     ShadowView shadow;

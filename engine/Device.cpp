@@ -30,6 +30,11 @@ bool Contains(const std::vector<std::string>& v, const std::string& name) {
     return std::find(v.begin(), v.end(), name) != v.end();
 }
 int quality = 0;
+#if defined(__EMSCRIPTEN__)
+int renderScale = QualitySettings::kRenderScaleAuto;
+#else
+int renderScale = 100;
+#endif
 }  // namespace
 
 void Device::Vibrate() {
@@ -142,6 +147,13 @@ void Input::Reset() {
     cursorLocked = false;
     cursorVisible = true;
     lastDevice = InputDevice::Touch;
+}
+
+int QualitySettings::GetRenderScale() {
+    return renderScale;
+}
+void QualitySettings::SetRenderScale(int percent) {
+    renderScale = percent == kRenderScaleAuto ? kRenderScaleAuto : std::clamp(percent, 25, 100);
 }
 
 int QualitySettings::GetQualityLevel() {

@@ -65,6 +65,12 @@ class QualitySettings {
     static int GetQualityLevel();
     static void SetQualityLevel(int level);
     static const std::vector<std::string>& Names();
+    // The 3D scene's resolution in percent of the window's: 100, 75, 50, or 0 for "auto",
+    // which holds the frame near 30 per second by moving it in steps. "auto" unless told
+    // otherwise in the browser, 100 elsewhere.
+    static constexpr int kRenderScaleAuto = 0;
+    static int GetRenderScale();
+    static void SetRenderScale(int percent);
 };
 
 }  // namespace iron

@@ -113,6 +113,7 @@ void BenchmarkRun::Begin() {
     wasPaced_ = window_.Paced();
     wasFixedStep_ = window_.FixedStep();
     playerQuality_ = iron::QualitySettings::GetQualityLevel();
+    playerScale_ = iron::QualitySettings::GetRenderScale();
     int quality = plan_.quality >= 0 ? plan_.quality : playerQuality_;
     // The player's save is all committed: it is closed here and opened again at the end.
     iron::Prefs::Use(iron::KeyValueStore::OpenInMemory());
@@ -125,8 +126,8 @@ void BenchmarkRun::Begin() {
     figures_ = {};
     figures_.level = plan_.level;
     figures_.quality = quality;
-    // The renderer draws the scene at the window's full size: a render scale is not built yet.
-    figures_.scale = 100;
+    iron::QualitySettings::SetRenderScale(plan_.scale);
+    figures_.scale = iron::QualitySettings::GetRenderScale();
     window_.SetPacing(false, kStep);
     bot_ = std::make_unique<Bot>(Bot{AutoplayBot(plan_.level, plan_.seed, false)});
     iron::Log::Write("benchmark: level " + std::to_string(plan_.level) + ", quality " +
@@ -202,6 +203,7 @@ void BenchmarkRun::Finish(const std::string& result) {
         iron::Log::Write("benchmark: the save folder " + folder + " did not open again: " + error);
     iron::Prefs::Use(std::move(store));
     iron::QualitySettings::SetQualityLevel(playerQuality_);
+    iron::QualitySettings::SetRenderScale(playerScale_);
     window_.SetPacing(wasPaced_, wasFixedStep_);
     if (plan_.backToMenu && iron::Engine::Get().LoadSceneAsync("Menus")) {
         stage_ = Stage::Return;

@@ -74,6 +74,7 @@ class BenchmarkRun {
     bool wasPaced_ = true;
     double wasFixedStep_ = 0;
     int playerQuality_ = 0;
+    int playerScale_ = 100;
     BenchmarkFigures figures_;
 };
 

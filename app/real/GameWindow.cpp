@@ -319,6 +319,7 @@ void GameWindow::Frame(bool forced) {
         double measured = pacer_.Wait();
         nextStep_ = config_.fixedStep > 0 ? config_.fixedStep : std::clamp(measured, 0.0, kMaxStep);
     }
+    const auto workStart = std::chrono::steady_clock::now();
     // The clips are made from the second frame on: nothing on the first screen needs them, and
     // their memory stays out of the start's peak.
     if (presented_ >= 1 && config_.audio && !audioOpened_) audio_.PrepareClips();
@@ -372,6 +373,7 @@ void GameWindow::Frame(bool forced) {
     ForwardNamedKeys(ev);
     iron::Engine::Get().RunFrame(nextStep_);
     if (sound_) sound_->Sync(background_);
+    ApplyRenderScale();
     Draw();
     if (input_.TakeScreenshotRequest()) {
         std::string path = NextScreenshotPath();
@@ -382,6 +384,10 @@ void GameWindow::Frame(bool forced) {
     }
     window_.Present();
     ++presented_;
+    if (iron::QualitySettings::GetRenderScale() == iron::QualitySettings::kRenderScaleAuto)
+        autoScale_.Next(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart)
+                .count());
     if (presented_ == 1) {
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                               kProcessStart)
@@ -402,6 +408,16 @@ void GameWindow::Frame(bool forced) {
         repace_ = false;
     }
     pacePending_ = true;
+}
+
+void GameWindow::ApplyRenderScale() {
+    const int percent = iron::QualitySettings::GetRenderScale();
+    if (percent != iron::QualitySettings::kRenderScaleAuto) {
+        autoScale_.Reset();
+        renderer_->SetRenderScale(float(percent) / 100.0f);
+        return;
+    }
+    renderer_->SetRenderScale(autoScale_.Scale());
 }
 
 void GameWindow::Draw() {

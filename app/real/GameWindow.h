@@ -19,6 +19,7 @@
 #include "backend/Audio.h"
 #include "backend/Image.h"
 #include "backend/RenderFrame.h"
+#include "backend/RenderScale.h"
 #include "backend/Renderer.h"
 #include "backend/Window.h"
 
@@ -130,6 +131,8 @@ class GameWindow {
     void FirstFrame();
     void OpenMixer();
     void Draw();
+    // The render scale of the next frame: the setting's, or auto's from the frames before.
+    void ApplyRenderScale();
     double TargetFps() const;
 
     GameWindowConfig config_;
@@ -151,6 +154,7 @@ class GameWindow {
     bool tapQueued_ = false;
     std::map<int64_t, glm::vec2> fingers_;  // where each finger down was last, for its motion
     int prewarmStep_ = -1;  // the next step of Renderer::Prewarm; -1 when none is due
+    backend::AutoRenderScale autoScale_;
     bool started_ = false;
     bool audioOpened_ = false;
     bool background_ = false;

@@ -7,7 +7,9 @@
 //   BM_LevelPlay/QUALITY/LEVEL   a level played by the bot through the player's controls: from
 //                                pressing play in the menu through the objective screen (PLAY
 //                                pressed after a second of it) to 5 s of play (start_longest_ms),
-//                                then 10 s more of play, whose frames give median_ms and p95_ms.
+//                                then 10 s more of play, whose frames give median_ms and p95_ms;
+//                                ui_pass_ms is the interface pass of the last frame alone;
+//   BM_LevelPlayAtScale/Q/L/S    the same with the 3D scene at S percent of the window (0: auto).
 // Everything a first use makes (textures, shader variants, the shadow map) is only made once a
 // process, so one run measures one start: run each figure in its own process, as
 // bench/window_figures.sh does, e.g.
@@ -189,15 +191,44 @@ void BM_MenuStart(benchmark::State& state) {
     }
     Report(state, ms, started);
 }
+// What the interface pass of the window's last frame costs: its widgets drawn alone over a
+// cleared screen against the clear alone, each drawn to the end, the median of many of each in
+// turn, in milliseconds.
+double InterfacePassMs(real::GameWindow* w) {
+    iron::backend::RenderFrame ui = w->LastFrame();
+    ui.meshes.clear();
+    iron::backend::RenderFrame bare = ui;
+    bare.ui.clear();
+    const glm::ivec2 size = w->Window().DrawableSize();
+    auto time = [&](const iron::backend::RenderFrame& f) {
+        glFinish();
+        auto t0 = std::chrono::steady_clock::now();
+        w->Renderer().Render(f, size.x, size.y);
+        glFinish();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+            .count();
+    };
+    time(ui);  // glyphs and sprites this frame needs are made once
+    std::vector<double> with, without;
+    for (int i = 0; i < 31; ++i) {
+        with.push_back(time(ui));
+        without.push_back(time(bare));
+    }
+    std::sort(with.begin(), with.end());
+    std::sort(without.begin(), without.end());
+    return with[with.size() / 2] - without[without.size() / 2];
+}
+
 // The frames of one level in play, the bot at the controls so that its enemies, companion and
 // triggers do what they do in a player's game. When the bot's level ends early the figures are
 // of the frames until then (frames counts them).
-void BM_LevelPlay(benchmark::State& state) {
+void PlayLevel(benchmark::State& state, int renderScale) {
     real::GameWindow* w = SharedWindow();
     if (!w) {
         state.SkipWithError("no GL");
         return;
     }
+    iron::QualitySettings::SetRenderScale(renderScale);
     const int level = int(state.range(1));
     std::vector<double> start, play;
     size_t pressedAt = 0;
@@ -224,6 +255,9 @@ void BM_LevelPlay(benchmark::State& state) {
         pressedAt = start.size();
         for (int i = 0; i < 150 && !bot.Done(); ++i) frame(start);
         for (int i = 0; i < 300 && !bot.Done(); ++i) frame(play);
+        state.PauseTiming();
+        state.counters["ui_pass_ms"] = InterfacePassMs(w);
+        state.ResumeTiming();
     }
     state.counters["start_longest_ms"] = *std::max_element(start.begin(), start.end());
     state.counters["pressed_at_frame"] = double(pressedAt);
@@ -235,8 +269,21 @@ void BM_LevelPlay(benchmark::State& state) {
     }
     state.counters["frames"] = double(play.size());
 }
+
+void BM_LevelPlay(benchmark::State& state) {
+    PlayLevel(state, 100);
+}
 BENCHMARK(BM_LevelPlay)
     ->ArgsProduct({{0, 3, 5}, benchmark::CreateDenseRange(0, 19, 1)})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The same at a render scale (percent, 0 for auto): BM_LevelPlayAtScale/QUALITY/LEVEL/SCALE.
+void BM_LevelPlayAtScale(benchmark::State& state) {
+    PlayLevel(state, int(state.range(2)));
+}
+BENCHMARK(BM_LevelPlayAtScale)
+    ->ArgsProduct({{0, 3}, {0, 8, 19}, {100, 75, 50, 0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,8 @@
 #include "game/frontend/Settings.h"
 
+#include <iterator>
+#include <string>
+
 #include "engine/Device.h"
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
@@ -26,6 +29,7 @@ void Settings::Initialization() {
     Show(amplifyColor, PlayerPrefsManager::GetAmbientColor() == kOn);
     Show(AmbientMusic, PlayerPrefsManager::GetAmbientMusic() == kOn);
     InitQuality();
+    InitRenderScale();
     TurnSound();
     TurnMusic();
 }
@@ -39,6 +43,25 @@ void Settings::InitQuality() {
     }
     // A level the panel does not offer leaves its toggles as they were and still applies.
     iron::QualitySettings::SetQualityLevel(q);
+}
+
+void Settings::InitRenderScale() {
+    int percent = PlayerPrefsManager::GetRenderScale();
+    iron::QualitySettings::SetRenderScale(percent);
+    if (renderScaleLabel)
+        renderScaleLabel->SetText(percent == iron::QualitySettings::kRenderScaleAuto
+                                      ? "3D scale: Auto"
+                                      : "3D scale: " + std::to_string(percent) + "%");
+}
+
+void Settings::CycleRenderScale() {
+    static constexpr int kChoices[] = {iron::QualitySettings::kRenderScaleAuto, 100, 75, 50};
+    const int now = PlayerPrefsManager::GetRenderScale();
+    size_t next = 0;
+    for (size_t i = 0; i < std::size(kChoices); ++i)
+        if (kChoices[i] == now) next = (i + 1) % std::size(kChoices);
+    PlayerPrefsManager::SetRenderScale(kChoices[next]);
+    InitRenderScale();
 }
 
 void Settings::TurnSound() {
@@ -103,6 +126,7 @@ static void RegisterSettings() {
         .Field("medResToggle", &Settings::medResToggle)
         .Field("highResToggle", &Settings::highResToggle)
         .Field("loadingQuality", &Settings::loadingQuality)
+        .Field("renderScaleLabel", &Settings::renderScaleLabel)
         .Field("buttonAudioSource", &Settings::buttonAudioSource)
         .Field("bgMusicAudioSource", &Settings::bgMusicAudioSource)
         .Op("Initialization", &Settings::Initialization)
@@ -113,6 +137,7 @@ static void RegisterSettings() {
         .Op("Set_AmbientMusic", &Settings::Set_AmbientMusic)
         .Op("Set_AmplifyColor", &Settings::Set_AmplifyColor)
         .Op("SetQualityLevel", &Settings::SetQualityLevel)
+        .Op("CycleRenderScale", &Settings::CycleRenderScale)
         .Op("HideQuality", &Settings::HideQuality);
 }
 IRON_REGISTER_CLASSES(RegisterSettings);

@@ -19,6 +19,8 @@ class Settings : public iron::Component {
     iron::Ref<iron::Toggle> medResToggle;
     iron::Ref<iron::Toggle> highResToggle;
     iron::Ref<iron::Object> loadingQuality;
+    // The render scale's button label: "3D scale: Auto", "3D scale: 75%"...
+    iron::Ref<iron::Text> renderScaleLabel;
     iron::Ref<iron::AudioSource> buttonAudioSource;
     iron::Ref<iron::AudioSource> bgMusicAudioSource;
 
@@ -38,5 +40,8 @@ class Settings : public iron::Component {
     void Set_AmbientMusic();
     void Set_AmplifyColor();
     void SetQualityLevel(int id);
+    // The render scale's next choice: Auto, 100%, 75%, 50%, then Auto again.
+    void CycleRenderScale();
+    void InitRenderScale();
     void HideQuality();
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/Device.h"
 #include "engine/store/Prefs.h"
 
 using iron::Prefs;
@@ -144,6 +145,13 @@ int PlayerPrefsManager::GetQuality() {
 }
 void PlayerPrefsManager::SetQuality(int value) {
     Prefs::SetInt(QualityPref, value);
+}
+int PlayerPrefsManager::GetRenderScale() {
+    if (!Prefs::HasKey(RenderScalePref)) return iron::QualitySettings::GetRenderScale();
+    return Prefs::GetInt(RenderScalePref);
+}
+void PlayerPrefsManager::SetRenderScale(int value) {
+    Prefs::SetInt(RenderScalePref, value);
 }
 float PlayerPrefsManager::GetSensitivity() {
     return Prefs::GetFloat(SensitivityPref);

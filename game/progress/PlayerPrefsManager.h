@@ -56,6 +56,10 @@ class PlayerPrefsManager {
     static void SetQuality(int value);
     static float GetSensitivity();
     static void SetSensitivity(float value);
+    // The 3D scene's resolution in percent (100, 75, 50) or 0 for "auto"; unset, the
+    // platform's default (iron::QualitySettings::GetRenderScale).
+    static int GetRenderScale();
+    static void SetRenderScale(int percent);
     // kYes: the menu scene opens on level selection (a level was left for it); kNo: on the
     // main menu.
     static int GetNext();
@@ -120,6 +124,7 @@ class PlayerPrefsManager {
     static inline const std::string AmbientColorPref = "AmbientColor";
     static inline const std::string QualityPref = "Quality";
     static inline const std::string SensitivityPref = "Sensitivity";
+    static inline const std::string RenderScalePref = "RenderScale";
     static inline const std::string NextPref = "Next";
     static inline const std::string IsGDPRSetPref = "IsGDPRSet";
     static inline const std::string TutorialPref = "SwipeTut";

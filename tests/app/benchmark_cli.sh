@@ -42,12 +42,11 @@ field() { sed -n "s/.*\"$1\": \([^,}]*\).*/\1/p" <<< "$line"; }
 [ "$(field level)" = 0 ] && [ "$(field quality)" = 2 ] || fail "not level 0 at quality 2: $line"
 [ "$(field result)" = '"played"' ] && [ "$(field frames)" = 30 ] ||
   fail "not a second of play (30 frames): $line"
-# The render scale is not built yet: the figures say what was drawn.
-[ "$(field scale)" = 100 ] || fail "scale is not 100: $line"
+# The figures say the render scale the scene was drawn at.
+[ "$(field scale)" = 75 ] || fail "scale is not 75: $line"
 awk -v m="$(field median_ms)" -v a="$(field p95_ms)" -v b="$(field p99_ms)" \
   -v l="$(field longest_ms)" -v s="$(field start_longest_ms)" -v n="$(field start_frames)" \
   -v p="$(field peak_memory_mib)" \
   'BEGIN { exit !(m > 0 && m <= a && a <= b && b <= l && s > 0 && n > 10 && p > 10) }' ||
   fail "figures out of order: $line"
-grep -q -- "--scale is not applied yet" "$save/stderr" || fail "no word that --scale is not applied"
 exit 0

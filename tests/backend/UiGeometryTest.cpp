@@ -15,10 +15,10 @@ class UiGeometryTest : public ::testing::Test {
         return placed;
     }
     UiGeometry Build(const std::vector<UiDraw>& ui, int atlasSize = 1024,
-                     const std::unordered_set<std::string>& missing = {}) {
+                     const SpriteInk* ink = nullptr) {
         GlyphAtlas glyphs(atlasSize);
         UiGeometry out;
-        BuildUiGeometry(ui, Sprites(), glyphs, missing, out);
+        BuildUiGeometry(ui, Sprites(), glyphs, out, ink);
         return out;
     }
 };
@@ -91,34 +91,98 @@ TEST_F(UiGeometryTest, EachWidgetMakesTheQuadsItsKindNeeds) {
     EXPECT_FLOAT_EQ(g.vertices[1].x, 125);
 }
 
-TEST_F(UiGeometryTest, BatchesBreakOnlyWhereTheClipOrTheTextureChanges) {
+TEST_F(UiGeometryTest, BatchesBreakOnlyWhereTheProgramTheClipOrTheTextureChanges) {
     UiDraw clipped = Rect({0, 0, 50, 50});
     clipped.clip = PixelRect{0, 0, 20, 20};
-    UiGeometry g =
-        Build({Rect({0, 0, 10, 10}), Sprite({0, 0, 10, 10}, "circle"),
-               UiLabel({0, 0, 100, 30}, "A"), clipped, clipped, Sprite({0, 0, 10, 10}, "tex:grey"),
-               Sprite({0, 0, 10, 10}, "tex:grey"), Rect({0, 0, 10, 10})});
-    ASSERT_EQ(g.batches.size(), 3u);
-    // Sprites, rects and glyphs share one batch; the clip starts the next one, which then
-    // takes the texture along.
-    EXPECT_EQ(g.batches[0].count, 3u * 6);
-    EXPECT_FALSE(g.batches[0].clip.has_value());
-    EXPECT_EQ(g.batches[0].texture, "");
-    EXPECT_EQ(g.batches[1].count, 2u * 6);
-    ASSERT_TRUE(g.batches[1].clip.has_value());
-    EXPECT_EQ(g.batches[1].clip->w, 20);
-    EXPECT_EQ(g.batches[2].count, 3u * 6);
-    EXPECT_EQ(g.batches[2].texture, "grey");
-    EXPECT_FALSE(g.batches[2].clip.has_value());
+    const PixelRect r{0, 0, 10, 10};
+    UiGeometry g = Build({Rect(r), Rect(r), Sprite(r, "circle"), Sprite(r, "star"),
+                          UiLabel({0, 0, 100, 30}, "A"), clipped, clipped, Sprite(r, "tex:grey"),
+                          Sprite(r, "tex:grey"), Rect(r)});
+    struct Want {
+        UiProgram program;
+        size_t quads;
+        bool clipped;
+        const char* texture;
+    } want[] = {
+        {UiProgram::Plain, 2, false, ""},      {UiProgram::Sprite, 2, false, ""},
+        {UiProgram::Glyph, 1, false, ""},      {UiProgram::Plain, 2, true, ""},
+        {UiProgram::Sprite, 2, false, "grey"}, {UiProgram::Plain, 1, false, ""},
+    };
+    ASSERT_EQ(g.batches.size(), std::size(want));
     size_t next = 0;
-    for (const UiBatch& b : g.batches) {
+    for (size_t i = 0; i < g.batches.size(); ++i) {
+        const UiBatch& b = g.batches[i];
+        EXPECT_EQ(b.program, want[i].program) << i;
+        EXPECT_EQ(b.count, want[i].quads * 6) << i;
+        EXPECT_EQ(b.clip.has_value(), want[i].clipped) << i;
+        EXPECT_EQ(b.texture, want[i].texture) << i;
         EXPECT_EQ(b.first, next) << "batches follow each other in drawing order";
         next += b.count;
     }
     EXPECT_EQ(next, g.vertices.size());
-    // The glyph drawn went with the first batch that uses it.
-    EXPECT_EQ(g.batches[0].glyphs.size(), 1u);
-    EXPECT_TRUE(g.batches[1].glyphs.empty());
+    EXPECT_EQ(g.batches[3].clip->w, 20);
+    // The glyph drawn goes up no later than the batch that draws it, and once.
+    size_t before = 0, after = 0;
+    for (size_t i = 0; i < g.batches.size(); ++i)
+        (i <= 2 ? before : after) += g.batches[i].glyphs.size();
+    EXPECT_EQ(before, 1u);
+    EXPECT_EQ(after, 0u);
+}
+
+// No pixel is shaded where a widget shows nothing: a straight fill's quad covers its share, an
+// image's only where it has ink; a radial fill keeps its whole quad for its own program.
+TEST_F(UiGeometryTest, QuadsCoverOnlyWhatAWidgetShows) {
+    const PixelRect r{100, 50, 200, 40};
+    struct Case {
+        const char* what;
+        FillMethod method;
+        int origin;
+        glm::vec4 covered;  // x0, y0, x1, y1
+    } cases[] = {
+        {"from the left", FillMethod::Horizontal, 0, {100, 50, 170, 90}},
+        {"from the right", FillMethod::Horizontal, 1, {230, 50, 300, 90}},
+        {"from the bottom", FillMethod::Vertical, 0, {100, 76, 300, 90}},
+        {"from the top", FillMethod::Vertical, 1, {100, 50, 300, 64}},
+        {"radial", FillMethod::Radial360, 0, {100, 50, 300, 90}},
+    };
+    for (const Case& c : cases) {
+        for (UiDraw w : {Sprite(r, ""), Sprite(r, "circle")}) {
+            w.fillMethod = c.method;
+            w.fillOrigin = c.origin;
+            w.fillAmount = 0.35f;
+            UiGeometry g = Build({w});
+            ASSERT_EQ(g.quads, 1) << c.what;
+            const UiVertex &a = g.vertices[0], &d = g.vertices[2];
+            EXPECT_NEAR(a.x, c.covered.x, 1e-3) << c.what;
+            EXPECT_NEAR(a.y, c.covered.y, 1e-3) << c.what;
+            EXPECT_NEAR(d.x, c.covered.z, 1e-3) << c.what;
+            EXPECT_NEAR(d.y, c.covered.w, 1e-3) << c.what;
+            const bool radial = c.method == FillMethod::Radial360;
+            UiProgram image = w.sprite.empty() ? UiProgram::Plain : UiProgram::Sprite;
+            EXPECT_EQ(g.batches[0].program, radial ? UiProgram::Radial : image) << c.what;
+        }
+    }
+    UiDraw empty = Sprite(r, "");
+    empty.fillMethod = FillMethod::Horizontal;
+    empty.fillAmount = 0;
+    EXPECT_EQ(Build({empty}).quads, 0) << "a fill of nothing draws nothing";
+
+    // The star's ink: its own pixels, from a picture with a transparent margin of a quarter.
+    const SpriteInfo* star = Sprites().Find("star");
+    ASSERT_NE(star, nullptr);
+    Image img(star->width, star->height);
+    for (int y = star->height / 4; y < star->height * 3 / 4; ++y)
+        for (int x = star->width / 4; x < star->width * 3 / 4; ++x) img.At(x, y)[3] = 255;
+    SpriteInk ink = {{"star", InkOf(img)}};
+    EXPECT_EQ(ink["star"], glm::ivec4(star->width / 4 - 1, star->height / 4 - 1,
+                                      star->width * 3 / 4 + 1, star->height * 3 / 4 + 1))
+        << "a texel wider each side, for the filter";
+    UiGeometry tight =
+        Build({Sprite({0, 0, float(star->width), float(star->height)}, "star")}, 1024, &ink);
+    ASSERT_EQ(tight.quads, 1);
+    EXPECT_NEAR(tight.vertices[0].x, float(star->width / 4 - 1), 1e-3);
+    EXPECT_NEAR(tight.vertices[2].y, float(star->height * 3 / 4 + 1), 1e-3);
+    EXPECT_EQ(InkOf(Image(8, 8)), glm::ivec4(0)) << "no ink at all";
 }
 
 TEST_F(UiGeometryTest, AFullGlyphAtlasEndsTheBatchAndStartsAfresh) {
@@ -137,19 +201,21 @@ TEST_F(UiGeometryTest, AFullGlyphAtlasEndsTheBatchAndStartsAfresh) {
 
 TEST_F(UiGeometryTest, SpritesNotPaintedYetAreListedOnce) {
     std::unordered_set<std::string> missing = {"circle", "star"};
-    UiGeometry g = Build({Sprite({0, 0, 10, 10}, "circle"), Sprite({0, 0, 10, 10}, "circle"),
-                          Sprite({0, 0, 10, 10}, "coin")},
-                         1024, missing);
-    EXPECT_EQ(g.spritesToPaint, std::vector<std::string>{"circle"});
+    UiDraw hidden = Sprite({0, 0, 10, 10}, "star");
+    hidden.color.a = 0;
+    EXPECT_EQ(SpritesToPaint({Sprite({0, 0, 10, 10}, "circle"), Sprite({0, 0, 10, 10}, "circle"),
+                              Sprite({0, 0, 10, 10}, "coin"), hidden},
+                             missing),
+              std::vector<std::string>{"circle"});
+    EXPECT_TRUE(SpritesToPaint({Rect({0, 0, 5, 5})}, missing).empty());
     // Built again into the same geometry, nothing of the last frame stays.
+    UiGeometry g = Build({Sprite({0, 0, 10, 10}, "circle"), UiLabel({0, 0, 50, 20}, "Hi")});
     GlyphAtlas glyphs;
-    BuildUiGeometry({Rect({0, 0, 5, 5})}, Sprites(), glyphs, missing, g);
-    EXPECT_TRUE(g.spritesToPaint.empty());
+    BuildUiGeometry({Rect({0, 0, 5, 5})}, Sprites(), glyphs, g);
     EXPECT_EQ(g.quads, 1);
     EXPECT_EQ(g.batches.size(), 1u);
 }
 
-}  // namespace
 TEST_F(UiGeometryTest, ATurnedImageTurnsAboutItsCentreCounterClockwise) {
     // A 100x40 arrow pointing right, turned a quarter: it stands 40 wide and 100 tall about the
     // same centre, and its right end (the tip) is now at the top, y growing downward.
@@ -177,4 +243,5 @@ TEST_F(UiGeometryTest, ATurnedImageTurnsAboutItsCentreCounterClockwise) {
     ExpectInside(Build({panel}), {0, 0, 200, 100});
 }
 
+}  // namespace
 }  // namespace iron::backend

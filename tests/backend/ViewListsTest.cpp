@@ -155,6 +155,20 @@ TEST(ViewLists, OpaqueDrawsGroupByLookThenNearToFarAndBlendedOnesFarToNear) {
     EXPECT_NE(m.opaque[0].mirrored, m.opaque[1].mirrored);
 }
 
+TEST(ViewLists, BatchesGoNearToFarAndTheGroundAfterWhatStandsOnIt) {
+    RenderFrame f = Ahead();
+    f.meshes = {At(Primitive::Plane, {0, -1, 20}, 4), At(Primitive::Box, {0, 0, 30}, 1, "wood"),
+                At(Primitive::Sphere, {0, 0, 18}),    At(Primitive::Box, {1, 0, 9}, 1, "wood"),
+                At(Primitive::Box, {0, 0, 14}),       At(Primitive::Sphere, {2, 0, 40})};
+    FakeResources res;
+    ViewLists v = BuildViewLists(f, kW, kH, res);
+    ASSERT_EQ(v.opaque.size(), 6u);
+    // Wooden boxes (nearest at 9), the plain box (14), the spheres (18), then the floor.
+    const MeshDraw* want[] = {&f.meshes[3], &f.meshes[1], &f.meshes[4],
+                              &f.meshes[2], &f.meshes[5], &f.meshes[0]};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(v.opaque[i].draw, want[i]) << i;
+}
+
 TEST(ViewLists, TheShadowBoxFollowsTheCameraInStepsAndHoldsItsCasters) {
     auto lists = [](int quality, glm::vec3 camera, std::vector<MeshDraw> meshes) {
         RenderFrame f = Ahead(quality);

@@ -71,6 +71,33 @@ TEST_F(SettingsTest, OpeningShowsTheStoredQualityAndAppliesIt) {
     }
 }
 
+TEST_F(SettingsTest, TheRenderScaleButtonCyclesItsChoicesStoresAndAppliesThem) {
+    s->renderScaleLabel = Active("ScaleLabel", panel)->AddComponent<iron::Text>();
+    iron::QualitySettings::SetRenderScale(100);
+    panel->SetActive(true);
+    EXPECT_EQ(s->renderScaleLabel->text, "3D scale: 100%") << "unset: the platform's default";
+    struct Step {
+        int stored;
+        const char* label;
+    } steps[] = {{75, "3D scale: 75%"},
+                 {50, "3D scale: 50%"},
+                 {iron::QualitySettings::kRenderScaleAuto, "3D scale: Auto"},
+                 {100, "3D scale: 100%"}};
+    for (const Step& st : steps) {
+        s->CycleRenderScale();
+        EXPECT_EQ(P::GetRenderScale(), st.stored);
+        EXPECT_EQ(iron::QualitySettings::GetRenderScale(), st.stored);
+        EXPECT_EQ(s->renderScaleLabel->text, st.label);
+    }
+    // Opening the panel applies what is stored.
+    P::SetRenderScale(50);
+    iron::QualitySettings::SetRenderScale(100);
+    panel->SetActive(false);
+    panel->SetActive(true);
+    EXPECT_EQ(iron::QualitySettings::GetRenderScale(), 50);
+    iron::QualitySettings::SetRenderScale(100);
+}
+
 TEST_F(SettingsTest, AStoreWithoutSettingsShowsEverythingOff) {
     s->AmbientSound->SetIsOnWithoutNotify(true);
     s->AmbientMusic->SetIsOnWithoutNotify(true);
