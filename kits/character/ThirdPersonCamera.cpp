@@ -4,7 +4,6 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/Registrar.h"
@@ -12,6 +11,7 @@
 #include "kits/base/AimView.h"
 #include "kits/base/Health.h"
 #include "kits/base/Motion.h"
+#include "kits/character/PlayerInput.h"
 #include "kits/render/Camera.h"
 #include "kits/render/Terrain.h"
 
@@ -67,10 +67,11 @@ void ThirdPersonCamera::LateUpdate() {
     if (!target) return;
     float dt = iron::Time().deltaTime;
     float scale = sensitivityScale;
-    yaw += iron::Input::GetAxis("Mouse X") * xMouseSensitivity * scale * dt;
+    glm::vec2 look = ReadInput().look;
+    yaw += look.x * xMouseSensitivity * scale * dt;
     yaw = std::remainder(yaw, 360.0f);
     // Dragging up raises the view, as a phone player expects.
-    pitch -= iron::Input::GetAxis("Mouse Y") * yMouseSensitivity * scale * dt;
+    pitch -= look.y * yMouseSensitivity * scale * dt;
     pitch = std::clamp(pitch, minPitch, maxPitch);
 
     glm::vec3 want = target->Position() + glm::vec3(0, height, 0);

@@ -6,9 +6,10 @@
 #include "engine/Ref.h"
 #include "engine/UI.h"
 
-// Follows a target from behind and above, orbiting with the "Mouse X" / "Mouse Y" axes (a
-// drag on the right half of a phone screen). It moves in LateUpdate, after the target has moved
-// for the frame, and eases towards it so that the view does not jerk.
+// Follows a target from behind and above, orbiting with the player's look input (the "Mouse X"
+// / "Mouse Y" axes: a drag on the right half of a phone screen, the mouse, the right stick). It
+// moves in LateUpdate, after the target has moved for the frame, and eases towards it so that the
+// view does not jerk.
 class ThirdPersonCamera : public iron::Component {
   public:
     iron::Ref<iron::Object> target;

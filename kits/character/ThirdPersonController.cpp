@@ -5,7 +5,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/Audio.h"
-#include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
@@ -30,8 +29,10 @@ void ThirdPersonController::Awake() {
 
 void ThirdPersonController::OnEnable() {
     if (auto* h = GetComponent<Health>())
-        damagedToken_ = h->onDamaged.Subscribe(
-            [this](Health&, float) { staggerUntil_ = iron::Time().time + hitStagger; });
+        damagedToken_ = h->onDamaged.Subscribe([this](Health&, float) {
+            // In the saddle a hit does not hold the rider back.
+            if (!mountedOn) staggerUntil_ = iron::Time().time + hitStagger;
+        });
 }
 
 void ThirdPersonController::OnDisable() {
@@ -39,11 +40,6 @@ void ThirdPersonController::OnDisable() {
         h->onDamaged.Unsubscribe(damagedToken_);
     damagedToken_ = 0;
     isMoving = false;
-}
-
-bool ThirdPersonController::AimKeyHeld() {
-    return iron::Input::GetKey("MouseRight") || iron::Input::GetKey("GamepadLT") ||
-           iron::Input::GetAxis("Aim") > 0.5f;
 }
 
 Hands* ThirdPersonController::HandsHeld() const {
@@ -156,10 +152,24 @@ bool ThirdPersonController::Dismount() {
     return mountedOn->Dismount();
 }
 
+ThirdPersonController::MovementMode ThirdPersonController::Mode() const {
+    if (mountedOn) return MovementMode::Ride;
+    if (auto* climb = GetComponent<ClimbAction>(); climb && climb->isClimbing)
+        return MovementMode::Climb;
+    if (auto* swim = GetComponent<SwimAction>(); swim && swim->isSwimming)
+        return MovementMode::Swim;
+    return isGrounded ? MovementMode::Walk : MovementMode::Air;
+}
+
+void ThirdPersonController::ReadFrameInput() {
+    input_ = ReadInput();
+    input_.run = input_.run || runHeld_;
+    // The aim key reaches the weapon through the character's view state.
+    if (auto* view = GetComponent<AimView>()) view->held = input_.aim;
+}
+
 void ThirdPersonController::Update() {
-    iron::Object* self = GetObject();
-    auto* view = GetComponent<AimView>();
-    if (view) view->held = AimKeyHeld();
+    ReadFrameInput();
     auto* health = GetComponent<Health>();
     if (health && health->isDead) {
         isMoving = false;
@@ -169,74 +179,131 @@ void ThirdPersonController::Update() {
     }
     float dt = iron::Time().deltaTime;
     if (dt <= 0) return;
-    double now = iron::Time().time;
+    MovementMode mode = Mode();
+    if (mode == MovementMode::Ride) {
+        RideStep(dt);
+        return;
+    }
     ResolveSwing();
-    float h = iron::Input::GetAxis("Horizontal"), v = iron::Input::GetAxis("Vertical");
-    const iron::Object* viewer = ThirdPersonCamera::ViewFor(self);
-    motion::Body body{radius, height, stepHeight};
+    rig::Pose pose = UpperPose(health);
+    switch (mode) {
+        case MovementMode::Climb:
+            ClimbStep(pose, dt);
+            break;
+        case MovementMode::Swim:
+            SwimStep(pose, dt);
+            break;
+        case MovementMode::Air:
+            AirStep(pose, dt);
+            break;
+        default:
+            WalkStep(pose, dt);
+            break;
+    }
+}
+
+rig::Pose ThirdPersonController::UpperPose(const Health* health) const {
     rig::Pose pose;
+    double now = iron::Time().time;
     float flinch = health && health->lastHitTime >= 0
                        ? static_cast<float>(1.0 - (now - health->lastHitTime) / 0.35)
                        : 0.0f;
     pose.flinch = std::max(0.0f, flinch);
     pose.swing = SwingPhase();
     if (const Hands* hands = HandsHeld(); hands && hands->HasBow()) {
+        const auto* view = GetComponent<AimView>();
         double since = view ? view->SinceShot() : 1e9;
         if (since < 0.6 || (view && view->Aiming()))
             pose.draw = since < 0.6 ? static_cast<float>(0.85 + since / 0.6 * 0.15) : 0.85f;
     }
+    return pose;
+}
 
-    auto* climb = GetComponent<ClimbAction>();
-    if (climb && climb->isClimbing) {
-        isMoving = std::abs(h) + std::abs(v) > 0.01f;
-        climb->Climb(h, v, dt);
-        verticalSpeed = 0;
-        isGrounded = false;
-        stride_ += (std::abs(v) + std::abs(h)) * dt * 6.0f;
-        pose.climb = stride_;
-        limbs_.Apply(pose);
-        return;
-    }
+void ThirdPersonController::WalkStep(rig::Pose& pose, float dt) {
+    if (!Cross(Gait{1.0f, stepHeight, true}, pose, dt)) return;
+    Settle(stepHeight, pose, dt);
+}
 
-    glm::vec3 dir = motion::ViewRelative(h, v, viewer);
-    isMoving = glm::length(dir) > 0.01f;
-    isRunning = isMoving &&
-                (runHeld_ || iron::Input::GetAxis("Run") > 0.5f || iron::Input::GetKey("Shift"));
-    float speed = isRunning ? runSpeed : moveSpeed;
+void ThirdPersonController::AirStep(rig::Pose& pose, float dt) {
+    Cross(Gait{1.0f, stepHeight, false}, pose, dt);
+    Settle(stepHeight, pose, dt);
+}
+
+void ThirdPersonController::SwimStep(rig::Pose& pose, float dt) {
     auto* swim = GetComponent<SwimAction>();
-    if (swim && swim->isSwimming) {
-        speed *= swim->swimSpeedFactor;
-        // A swimmer pulls itself up onto a bank as high as the water is deep.
-        body.stepHeight = std::max(stepHeight, swim->floatDepth + 0.3f);
-    }
-    if (now < staggerUntil_) speed *= 0.25f;
-    bool aiming = view && view->Aiming();
-    if (aiming && viewer) {
+    // A swimmer pulls itself up onto a bank as high as the water is deep.
+    float step = std::max(stepHeight, swim->floatDepth + 0.3f);
+    Cross(Gait{swim->swimSpeedFactor, step, false}, pose, dt);
+    Settle(step, pose, dt);
+}
+
+void ThirdPersonController::ClimbStep(rig::Pose& pose, float dt) {
+    float h = input_.move.x, v = input_.move.y;
+    isMoving = std::abs(h) + std::abs(v) > 0.01f;
+    GetComponent<ClimbAction>()->Climb(h, v, dt);
+    verticalSpeed = 0;
+    isGrounded = false;
+    stride_ += (std::abs(v) + std::abs(h)) * dt * 6.0f;
+    pose.climb = stride_;
+    limbs_.Apply(pose);
+}
+
+void ThirdPersonController::RideStep(float dt) {
+    isMoving = false;
+    iron::Object* self = GetObject();
+    glm::vec3 stick =
+        motion::ViewRelative(input_.move.x, input_.move.y, ThirdPersonCamera::ViewFor(self));
+    mountedOn->Ride(stick, dt);
+    // Weapons from the saddle: the swing runs on where the mount allows it.
+    if (!mountedOn || !mountedOn->RiderMayFight()) return;
+    ResolveSwing();
+    rig::Pose pose;
+    pose.swing = SwingPhase();
+    limbs_.Apply(pose);
+}
+
+bool ThirdPersonController::Cross(const Gait& gait, rig::Pose& pose, float dt) {
+    iron::Object* self = GetObject();
+    const iron::Object* viewer = ThirdPersonCamera::ViewFor(self);
+    glm::vec3 dir = motion::ViewRelative(input_.move.x, input_.move.y, viewer);
+    isMoving = glm::length(dir) > 0.01f;
+    isRunning = isMoving && input_.run;
+    float speed = (isRunning ? runSpeed : moveSpeed) * gait.speedFactor;
+    if (iron::Time().time < staggerUntil_) speed *= 0.25f;
+    const auto* view = GetComponent<AimView>();
+    if (view && view->Aiming() && viewer) {
         // Aiming faces where the view looks and steps sideways instead of turning.
         motion::TurnTowards(self, motion::PlanarForward(viewer), turnSpeed, dt);
         speed *= 0.6f;
     } else if (isMoving) {
         motion::TurnTowards(self, dir, turnSpeed, dt);
     }
-    if (isMoving) {
-        iron::Collider* blocker = motion::Slide(self, dir * speed * dt, body);
-        if (blocker && climb && climb->autoClimb && isGrounded) climb->PushedInto(blocker);
-        if (climb && climb->isClimbing) return;
-        stride_ += glm::length(dir) * speed * dt * 2.2f;
-        float before = stride_ - glm::length(dir) * speed * dt * 2.2f;
-        // A footstep at each half cycle of the stride.
-        if (isGrounded &&
-            std::floor(before / glm::pi<float>()) != std::floor(stride_ / glm::pi<float>()))
-            iron::AudioSource::PlayClipAtPoint("footstep", self->Position(), 0.35f);
-    }
+    pose.speed = isMoving ? glm::length(dir) * speed / std::max(0.1f, runSpeed) : 0.0f;
+    if (!isMoving) return true;
+    motion::Body body{radius, height, gait.stepHeight};
+    iron::Collider* blocker = motion::Slide(self, dir * speed * dt, body);
+    auto* climb = GetComponent<ClimbAction>();
+    if (gait.walking && blocker && climb && climb->autoClimb) climb->PushedInto(blocker);
+    if (climb && climb->isClimbing) return false;
+    float before = stride_;
+    stride_ += glm::length(dir) * speed * dt * 2.2f;
+    // A footstep at each half cycle of the stride.
+    if (gait.walking &&
+        std::floor(before / glm::pi<float>()) != std::floor(stride_ / glm::pi<float>()))
+        iron::AudioSource::PlayClipAtPoint("footstep", self->Position(), 0.35f);
+    return true;
+}
 
+void ThirdPersonController::Settle(float bodyStep, rig::Pose& pose, float dt) {
+    iron::Object* self = GetObject();
     glm::vec3 p = self->Position();
-    float ground = motion::Support(p, body, self);
+    float ground = motion::Support(p, motion::Body{radius, height, bodyStep}, self);
     if (std::isnan(ground)) {
         // Nothing to stand on anywhere (an empty test world): the last ground holds.
         if (std::isnan(baseline_)) baseline_ = p.y;
         ground = baseline_;
     }
+    auto* swim = GetComponent<SwimAction>();
     float floatAt = swim ? swim->Check(p, ground) : NAN;
     if (!std::isnan(floatAt)) {
         p.y += (floatAt - p.y) * std::min(1.0f, dt * 6.0f);
@@ -261,15 +328,6 @@ void ThirdPersonController::Update() {
     if (isGrounded) baseline_ = ground;
     self->SetPosition(p);
     pose.stride = stride_;
-    pose.speed = isMoving ? glm::length(dir) * speed / std::max(0.1f, runSpeed) : 0.0f;
-    limbs_.Apply(pose);
-}
-
-void ThirdPersonController::MountedTick() {
-    if (auto* view = GetComponent<AimView>()) view->held = AimKeyHeld();
-    ResolveSwing();
-    rig::Pose pose;
-    pose.swing = SwingPhase();
     limbs_.Apply(pose);
 }
 

@@ -5,20 +5,29 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "kits/base/Rig.h"
+#include "kits/character/PlayerInput.h"
 #include "kits/character/Rideable.h"
 
 class Hands;
-class Rideable;
+class Health;
 
-// The player on foot: walks with the "Horizontal" / "Vertical" axes (the on-screen joystick,
-// WASD, a controller's stick, the console's `axis`), relative to the camera that looks at it,
-// and turns to face where it walks; runs while "Run" is held; falls, follows the ground
-// (terrain and the tops of solid boxes), jumps, and never passes through solid colliders.
-// Attack swings the melee weapon its item manager holds (or shoots with the bow); a hit
-// staggers it for a moment; at death it falls over. While it rides, the horse moves it and
-// this controller is switched off. It needs a Health on the same object.
+// The player's character. Each frame it reads the player's input once (PlayerInput: the
+// "Horizontal" / "Vertical" axes of the on-screen joystick, WASD, a controller's stick and the
+// console's `axis`, running, aiming, the HUD's run button) and moves in one mode:
+//   - Walk: on the ground, relative to the camera that looks at it, turning to face where it
+//     walks; runs while "Run" is held; follows the terrain and the tops of solid boxes, and
+//     walking into a climbable face starts a climb;
+//   - Air: falling or jumping, steered the same way;
+//   - Swim: floating in deep water, slower;
+//   - Climb: up, down and sideways on a climbable face;
+//   - Ride: the stick goes to the mount it sits on, which carries it.
+// It never passes through solid colliders. Attack swings the melee weapon in its Hands (or
+// shoots with the bow); a hit staggers it for a moment on foot; at death it falls over. It
+// needs a Health on the same object.
 class ThirdPersonController : public iron::Component {
   public:
+    enum class MovementMode { Walk, Air, Swim, Climb, Ride };
+
     float moveSpeed = 4.0f;    // metres per second at full stick
     float runSpeed = 6.5f;     // while running
     float turnSpeed = 540.0f;  // degrees per second
@@ -72,8 +81,10 @@ class ThirdPersonController : public iron::Component {
     // 0..1 through the swing in progress, -1 when none (for the pose).
     float SwingPhase() const;
 
-    // While riding, the horse keeps the rider's swing going (weapons from the saddle).
-    void MountedTick();
+    // The mode it moves in now (the next frame runs this one unless something changes first).
+    MovementMode Mode() const;
+    // What the player asked for, as read at the start of this frame.
+    const PlayerInput& Input() const { return input_; }
 
     void Awake() override;
     void OnEnable() override;
@@ -81,9 +92,28 @@ class ThirdPersonController : public iron::Component {
     void Update() override;
 
   private:
+    // How a mode crosses the ground: the share of its speed and the highest step it takes.
+    struct Gait {
+        float speedFactor = 1.0f;
+        float stepHeight = 0.45f;
+        bool walking = false;  // its feet on the ground: footsteps, and a wall may be climbed
+    };
     Hands* HandsHeld() const;
-    static bool AimKeyHeld();
+    void ReadFrameInput();
     void ResolveSwing();
+    rig::Pose UpperPose(const Health* health) const;
+    // The modes, one a frame.
+    void WalkStep(rig::Pose& pose, float dt);
+    void AirStep(rig::Pose& pose, float dt);
+    void SwimStep(rig::Pose& pose, float dt);
+    void ClimbStep(rig::Pose& pose, float dt);
+    void RideStep(float dt);
+    // What the ground modes share: crossing by the stick (false when that started a climb,
+    // which takes over at once) and then the feet's height (floating in deep water, which any
+    // of them may walk or fall into; on the ground while walking; else falling).
+    bool Cross(const Gait& gait, rig::Pose& pose, float dt);
+    void Settle(float bodyStep, rig::Pose& pose, float dt);
+    PlayerInput input_;
     double lastAttack_ = -1e9;
     double swingStart_ = -1e9;
     bool swingPending_ = false;

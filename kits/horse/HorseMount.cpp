@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "engine/Audio.h"
-#include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Registrar.h"
 #include "engine/Registry.h"
 #include "kits/base/Health.h"
 #include "kits/base/Motion.h"
-#include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 
 iron::Event<HorseMount&> HorseMount::onAnyMounted;
@@ -27,7 +25,6 @@ bool HorseMount::MountRider(iron::Ref<iron::Object> r) {
     isMounted = true;
     controller->mountedOn = this;
     controller->isMoving = false;
-    controller->SetEnabled(false);
     // The rider goes wherever the horse goes, as a child of it, until it gets off.
     r->SetParent(GetObject());
     Seat();
@@ -69,10 +66,8 @@ bool HorseMount::Dismount() {
         r->SetPosition(p);
         motion::MoveOnGround(r, glm::vec3(0));
         r->SetRotation(GetObject()->Rotation());
-        if (auto* controller = r->GetComponent<ThirdPersonController>()) {
+        if (auto* controller = r->GetComponent<ThirdPersonController>())
             controller->mountedOn = nullptr;
-            controller->SetEnabled(true);
-        }
     }
     iron::Ref<HorseMount> alive(this);
     dismounted.Raise(*this);
@@ -86,30 +81,24 @@ void HorseMount::Update() {
     iron::Object* r = rider.get();
     auto* health = r ? r->GetComponent<Health>() : nullptr;
     // A rider that is gone or dead falls off; the horse stays.
-    if (!r || !r->ActiveInHierarchy() || (health && health->isDead)) {
-        Dismount();
-        return;
-    }
-    float dt = iron::Time().deltaTime;
-    const iron::Object* viewer = ThirdPersonCamera::ViewFor(r);
-    glm::vec3 dir = motion::ViewRelative(iron::Input::GetAxis("Horizontal"),
-                                         iron::Input::GetAxis("Vertical"), viewer);
-    isMoving = glm::length(dir) > 0.01f;
+    if (!r || !r->ActiveInHierarchy() || (health && health->isDead)) Dismount();
+}
+
+void HorseMount::Ride(const glm::vec3& stick, float dt) {
+    if (!isMounted) return;
+    isMoving = glm::length(stick) > 0.01f;
     if (isMoving && dt > 0) {
-        motion::TurnTowards(GetObject(), dir, turnSpeed, dt);
+        motion::TurnTowards(GetObject(), stick, turnSpeed, dt);
         // A horse is long: its body is wider than a rider's, and it steps over more. (Its rider
         // rides below it in the hierarchy, so the horse never bumps into it.)
         motion::Body body{0.6f, 1.6f, 0.6f};
-        motion::MoveBody(GetObject(), dir * moveSpeed * dt, body);
+        motion::MoveBody(GetObject(), stick * moveSpeed * dt, body);
         float before = gait_;
-        gait_ += glm::length(dir) * moveSpeed * dt;
+        gait_ += glm::length(stick) * moveSpeed * dt;
         if (std::floor(before / 1.4f) != std::floor(gait_ / 1.4f))
             iron::AudioSource::PlayClipAtPoint("hoof", GetObject()->Position(), 0.4f);
     }
     Seat();
-    // Weapons from the saddle: the rider's swing runs on while its own controller is off.
-    if (auto* controller = r->GetComponent<ThirdPersonController>(); controller && allowRiderCombat)
-        controller->MountedTick();
 }
 
 void HorseMount::OnDisable() {

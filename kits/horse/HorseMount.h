@@ -7,10 +7,9 @@
 #include "engine/Ref.h"
 #include "kits/character/Rideable.h"
 
-// A horse the player rides. Mounting seats the rider (a child of the horse while it rides) and
-// hands the stick to the horse: it then moves with the "Horizontal" / "Vertical" axes relative
-// to the camera, faster than on foot, carrying the rider along. The rider's own controller is
-// off until it dismounts.
+// A horse the player rides. Mounting seats the rider (a child of the horse while it rides); the
+// rider's controller then rides: it hands the horse its stick, relative to the camera, and the
+// horse moves with it, faster than on foot, carrying the rider along.
 class HorseMount : public Rideable {
   public:
     float moveSpeed = 9.0f;
@@ -41,6 +40,7 @@ class HorseMount : public Rideable {
     bool Taken() const override { return isMounted; }
     float Reach() const override { return mountDistance; }
     bool RiderMayFight() const override { return allowRiderCombat; }
+    void Ride(const glm::vec3& stick, float dt) override;
 
     void Update() override;
     void OnDisable() override;

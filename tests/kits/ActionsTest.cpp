@@ -10,6 +10,7 @@
 #include "kits/character/ThirdPersonCamera.h"
 #include "kits/character/ThirdPersonController.h"
 #include "kits/controls/Controls.h"
+#include "kits/horse/HorseMount.h"
 #include "kits/render/Terrain.h"
 #include "kits/tween/Tween.h"
 
@@ -43,6 +44,22 @@ class ActionsTest : public KitTest {
         for (double t = 0; t < seconds; t += step) iron::Engine::Get().RunFrame(step);
         Input::SetAxis("Horizontal", 0);
         Input::SetAxis("Vertical", 0);
+    }
+    // A climbable cliff 3 m ahead of the origin, 4 m high.
+    static void Cliff() {
+        Box("Cliff", {0, 2, 3}, {4, 4, 1})->GetObject()->AddComponent<Climbable>();
+    }
+    // A river across the way at x = 20: the bank the player is put on, facing it, 5 m of deep
+    // water from z = 5 and the far bank from z = 15.
+    void River() {
+        player->SetPosition({20, 0, 0});
+        player->SetRotation(glm::quat(1, 0, 0, 0));
+        Frames(2);
+        Box("Bank", {20, -0.5f, 0}, {10, 1, 10});
+        Box("Bed", {20, -2.5f, 10}, {10, 1, 10});
+        iron::BoxCollider* water = Box("Water", {20, -1.0f, 10}, {10, 2, 10}, true);
+        water->GetObject()->AddComponent<WaterVolume>()->surfaceHeight = 0.0f;
+        Box("FarBank", {20, -0.5f, 20}, {10, 1, 10});
     }
     static iron::BoxCollider* Box(const char* name, glm::vec3 pos, glm::vec3 size,
                                   bool trigger = false) {
@@ -123,8 +140,7 @@ TEST_F(ActionsTest, JumpsLandsAndStepsOntoLowBoxesOnly) {
 
 TEST_F(ActionsTest, ClimbAndSwimNotificationsComeInOrder) {
     // Walk into a climbable wall, climb to its top, step on it.
-    iron::BoxCollider* wall = Box("Cliff", {0, 2, 3}, {4, 4, 1});
-    wall->GetObject()->AddComponent<Climbable>();
+    Cliff();
     Hold(0, 1, 2.0);
     ASSERT_TRUE(climb->isClimbing) << "walking into the face starts the climb";
     Hold(0, 1, 3.0);
@@ -134,14 +150,7 @@ TEST_F(ActionsTest, ClimbAndSwimNotificationsComeInOrder) {
 
     // Into deep water and out again.
     log.clear();
-    player->SetPosition({20, 0, 0});
-    player->SetRotation(glm::quat(1, 0, 0, 0));
-    Frames(2);
-    Box("Bank", {20, -0.5f, 0}, {10, 1, 10});
-    Box("Bed", {20, -2.5f, 10}, {10, 1, 10});
-    iron::BoxCollider* water = Box("Water", {20, -1.0f, 10}, {10, 2, 10}, true);
-    water->GetObject()->AddComponent<WaterVolume>()->surfaceHeight = 0.0f;
-    Box("FarBank", {20, -0.5f, 20}, {10, 1, 10});
+    River();
     Hold(0, 1, 0.5);
     EXPECT_FALSE(swim->isSwimming) << "still on the bank";
     Hold(0, 1, 3.0);
@@ -340,4 +349,102 @@ TEST_F(ActionsTest, TheStickAndKeyShortcutsDriveTheSameInput) {
         Frames(1);
         EXPECT_EQ(key->presses, p.presses);
     }
+}
+
+// The controller moves in one mode a frame, and what the character does decides which: on the
+// ground it walks, off it (a jump) it is in the air, against a climbable face it climbs, in deep
+// water it swims and in the saddle it rides, the stick going to the horse.
+TEST_F(ActionsTest, TheControllerMovesInOneModeAFrame) {
+    using Mode = ThirdPersonController::MovementMode;
+    auto mode = [&] { return controller->Mode(); };
+    Frames(1);
+    EXPECT_EQ(mode(), Mode::Walk);
+    ASSERT_TRUE(controller->Jump());
+    EXPECT_EQ(mode(), Mode::Air);
+    Seconds(1);
+    EXPECT_EQ(mode(), Mode::Walk) << "landed";
+
+    Cliff();
+    Hold(0, 1, 2.0);
+    EXPECT_EQ(mode(), Mode::Climb);
+    Hold(0, 1, 3.0);
+    EXPECT_EQ(mode(), Mode::Walk) << "on the top";
+
+    River();
+    Hold(0, 1, 3.5);
+    EXPECT_EQ(mode(), Mode::Swim);
+
+    player->SetPosition({-20, 0, 0});
+    Frames(3);
+    iron::Object* horseObject = Make("Horse", {-18, 0, 0});
+    auto* horse = horseObject->AddComponent<HorseMount>();
+    ASSERT_TRUE(controller->MountNearestHorse());
+    EXPECT_EQ(mode(), Mode::Ride);
+    Hold(0, 1, 1.0);
+    EXPECT_NEAR(horseObject->Position().z, horse->moveSpeed, 0.5f) << "the stick rides the horse";
+    EXPECT_VEC3_NEAR(player->Position(), horseObject->Position() + horse->seatOffset, 1e-4f);
+    ASSERT_TRUE(controller->Dismount());
+    Frames(1);
+    EXPECT_EQ(mode(), Mode::Walk);
+}
+
+// Every device's input reaches the controller as one plain struct a frame, through a table of
+// bindings: an axis action takes the strongest of its sources, a button any of them, and the
+// HUD's run button joins in.
+TEST_F(ActionsTest, EveryDevicesInputReachesTheControllerAsOneStruct) {
+    struct Case {
+        const char* what;
+        const char* axis;  // set to the value, or nullptr
+        float value;
+        const char* key;  // held, or nullptr
+        bool hudRun;
+        glm::vec2 move, look;
+        bool run, aim;
+    } cases[] = {
+        {"nothing", nullptr, 0, nullptr, false, {0, 0}, {0, 0}, false, false},
+        {"the stick forward", "Vertical", 0.8f, nullptr, false, {0, 0.8f}, {0, 0}, false, false},
+        {"the stick left", "Horizontal", -1, nullptr, false, {-1, 0}, {0, 0}, false, false},
+        {"a look to the right", "Mouse X", 0.5f, nullptr, false, {0, 0}, {0.5f, 0}, false, false},
+        {"the run axis", "Run", 1, nullptr, false, {0, 0}, {0, 0}, true, false},
+        {"the run axis barely", "Run", 0.4f, nullptr, false, {0, 0}, {0, 0}, false, false},
+        {"Shift", nullptr, 0, "Shift", false, {0, 0}, {0, 0}, true, false},
+        {"the HUD's run button", nullptr, 0, nullptr, true, {0, 0}, {0, 0}, true, false},
+        {"the right mouse button", nullptr, 0, "MouseRight", false, {0, 0}, {0, 0}, false, true},
+        {"the left trigger", nullptr, 0, "GamepadLT", false, {0, 0}, {0, 0}, false, true},
+        {"the aim axis", "Aim", 1, nullptr, false, {0, 0}, {0, 0}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.axis) Input::SetAxis(c.axis, c.value);
+        if (c.key) Input::SetKeyHeld(c.key, true);
+        controller->Run(c.hudRun);
+        iron::Time().timeScale = 0;  // read, but not moved
+        Frames(1);
+        iron::Time().timeScale = 1;
+        const PlayerInput& in = controller->Input();
+        EXPECT_VEC3_NEAR(glm::vec3(in.move, 0), glm::vec3(c.move, 0), 1e-6f);
+        EXPECT_VEC3_NEAR(glm::vec3(in.look, 0), glm::vec3(c.look, 0), 1e-6f);
+        EXPECT_EQ(in.run, c.run);
+        EXPECT_EQ(in.aim, c.aim);
+        if (c.axis) Input::SetAxis(c.axis, 0);
+        if (c.key) Input::SetKeyHeld(c.key, false);
+    }
+    controller->Run(false);
+
+    // Another table: two devices on one axis (the stronger counts), a key as an axis.
+    using S = InputBinding::Source;
+    std::vector<InputBinding> table = {{InputAction::MoveX, S::Axis, "PadX"},
+                                       {InputAction::MoveX, S::Axis, "TouchX"},
+                                       {InputAction::MoveY, S::Key, "W"},
+                                       {InputAction::Aim, S::Axis, "Trigger"}};
+    Input::SetAxis("PadX", 0.3f);
+    Input::SetAxis("TouchX", -0.9f);
+    Input::SetKeyHeld("W", true);
+    Input::SetAxis("Trigger", 0.7f);
+    PlayerInput in = ReadInput(table);
+    EXPECT_FLOAT_EQ(in.move.x, -0.9f);
+    EXPECT_FLOAT_EQ(in.move.y, 1.0f);
+    EXPECT_TRUE(in.aim);
+    EXPECT_FALSE(in.run) << "nothing bound to it";
+    Input::SetKeyHeld("W", false);
 }

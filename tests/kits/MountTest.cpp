@@ -82,7 +82,8 @@ TEST_F(MountTest, MountingSeatsTheRiderAndHandsTheStickToTheHorse) {
     ASSERT_TRUE(controller->MountNearestHorse());
     EXPECT_TRUE(horse->isMounted);
     EXPECT_EQ(horse->rider.get(), player);
-    EXPECT_FALSE(controller->Enabled()) << "the rider's own walking is off";
+    EXPECT_EQ(controller->Mode(), ThirdPersonController::MovementMode::Ride)
+        << "the rider's own walking is off: it rides";
     EXPECT_EQ(listener->heard, std::vector<std::string>{"mounted"});
     EXPECT_EQ(events, std::vector<std::string>{"any mounted"});
     EXPECT_VEC3_NEAR(player->Position(), horseObject->Position() + horse->seatOffset, 1e-4f);
