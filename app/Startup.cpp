@@ -16,6 +16,39 @@
 
 namespace ironmane {
 
+namespace {
+
+// The save folder's shape never stops a start: what stood in the store's way has been set aside
+// by the store, or the game plays on what could be read, in memory, until the folder can be
+// written. The player is told once either way.
+void AttachStore(const std::string& folder) {
+    std::string error;
+    bool setAside = false;
+    auto store = iron::KeyValueStore::Open(folder, &error, &setAside);
+    if (store) {
+        iron::Prefs::Use(std::move(store));
+        if (setAside)
+            iron::Prefs::Tell(
+                "Something in the save folder could not be used and was set aside; nothing was "
+                "deleted. If your progress is missing, it is in the copy set aside.");
+        return;
+    }
+    iron::Log::Write("Save store: " + error + "; the game plays on without saving for now");
+    std::fprintf(stderr, "ironmane: %s; progress is not saved until that is mended\n",
+                 error.c_str());
+    iron::Prefs::UseUntilWritable(iron::KeyValueStore::ReadIntoMemory(folder), folder);
+    bool folderInTheWay = error.find("is a folder") != std::string::npos;
+    iron::Prefs::Tell(
+        folderInTheWay ? "Your progress cannot be saved: a folder named prefs.sqlite is in "
+                         "the save folder (" +
+                             folder + "). The game plays on; move that folder away to save again."
+                       : "Your progress cannot be saved right now: the device may be full. The "
+                         "game plays on with what was saved, and saves again once there is "
+                         "room.");
+}
+
+}  // namespace
+
 std::string StartGame(const Options& o, bool checkAllContent) {
     iron::Log::SetEcho(o.verbose);
     iron::Registrar::RunAll();
@@ -30,10 +63,7 @@ std::string StartGame(const Options& o, bool checkAllContent) {
 
     std::string folder = iron::ResolveSaveFolder(o.saveDir);
     if (folder.empty()) return "no save folder could be found; pass --save-dir DIR";
-    std::string error;
-    auto store = iron::KeyValueStore::Open(folder, &error);
-    if (!store) return "cannot use the save folder " + folder + ": " + error;
-    iron::Prefs::Use(std::move(store));
+    AttachStore(folder);
     cfg.saveDir = folder;
 
     auto content = std::make_shared<iron::ContentLibrary>(o.contentDir);

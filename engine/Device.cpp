@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -86,8 +87,23 @@ float Input::GetAxis(const std::string& name) {
     return it == axes.end() ? 0.0f : it->second;
 }
 
+float Input::AxisLimit(const std::string& name) {
+    // The stick's axes and the aim are a share of a full push; the look and the wheel are a
+    // frame's movement, and no frame moves a pointer ten thousand pixels.
+    if (name == "Horizontal" || name == "Vertical" || name == "Aim") return 1.0f;
+    return 1000.0f;
+}
+
 void Input::SetAxis(const std::string& name, float value) {
-    axes[name] = value;
+    if (!std::isfinite(value)) {
+        // A broken device's NaN would turn every sum it reaches into NaN: the axis is let go.
+        static bool told = false;
+        if (!told) Log::Write("Input: a non-finite value for the axis " + name + " was refused");
+        told = true;
+        value = 0.0f;
+    }
+    float limit = AxisLimit(name);
+    axes[name] = std::clamp(value, -limit, limit);
 }
 void Input::PressKey(Key k) {
     pending[static_cast<int>(k)] = true;

@@ -39,7 +39,10 @@ class Input {
   public:
     static bool GetKeyDown(Key k);
     static float GetAxis(const std::string& name);
+    // Held within the axis's range (AxisLimit either way); a value that is not a finite number
+    // is refused, and the axis reads 0.
     static void SetAxis(const std::string& name, float value);
+    static float AxisLimit(const std::string& name);
     // The key goes down in the next frame.
     static void PressKey(Key k);
     // Keys and buttons by name ("J", "Space", "1", "MouseLeft", "GamepadA", "GamepadRT"...):

@@ -74,11 +74,13 @@ void RegisterEngineClasses() {
     r.Class<Collider>("Collider")
         .Field("isTrigger", &Collider::isTrigger)
         .Field("center", &Collider::center);
-    r.Class<BoxCollider>("BoxCollider", "Collider").Field("size", &BoxCollider::size);
-    r.Class<SphereCollider>("SphereCollider", "Collider").Field("radius", &SphereCollider::radius);
+    r.Class<BoxCollider>("BoxCollider", "Collider")
+        .Field("size", &BoxCollider::size, must::Positive{});
+    r.Class<SphereCollider>("SphereCollider", "Collider")
+        .Field("radius", &SphereCollider::radius, must::Positive{});
     r.Class<CapsuleCollider>("CapsuleCollider", "Collider")
-        .Field("radius", &CapsuleCollider::radius)
-        .Field("height", &CapsuleCollider::height);
+        .Field("radius", &CapsuleCollider::radius, must::Positive{})
+        .Field("height", &CapsuleCollider::height, must::Positive{});
 }
 
 }  // namespace iron

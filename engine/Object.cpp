@@ -1,9 +1,11 @@
 #include "engine/Object.h"
 
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Registry.h"
 
 namespace iron {
@@ -111,9 +113,25 @@ glm::vec3 Object::Position() const {
                    : localPosition;
 }
 
+bool Object::Finite(const glm::vec3& v, const char* what) {
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+    if (!toldNonFinite_)
+        Log::Write("Object " + Path() + ": a non-finite " + what +
+                   " was refused; it keeps its place and turn");
+    toldNonFinite_ = true;
+    return false;
+}
+
+bool Object::Finite(const glm::quat& q, const char* what) {
+    return Finite(glm::vec3(q.x, q.y, q.z), what) && Finite(glm::vec3(q.w), what);
+}
+
 void Object::SetPosition(const glm::vec3& world) {
-    localPosition =
+    if (!Finite(world, "position")) return;
+    glm::vec3 local =
         parent_ ? glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(world, 1.0f)) : world;
+    // A parent scaled to nothing has no inverse: no local place gives WORLD.
+    if (Finite(local, "position")) localPosition = local;
 }
 
 glm::quat Object::Rotation() const {
@@ -121,7 +139,9 @@ glm::quat Object::Rotation() const {
 }
 
 void Object::SetRotation(const glm::quat& world) {
-    localRotation = parent_ ? glm::inverse(parent_->Rotation()) * world : world;
+    if (!Finite(world, "rotation")) return;
+    glm::quat local = parent_ ? glm::inverse(parent_->Rotation()) * world : world;
+    if (Finite(local, "rotation")) localRotation = local;
 }
 
 glm::vec3 Object::EulerAngles() const {

@@ -73,6 +73,8 @@ class Object : public Trackable {
     glm::mat4 LocalMatrix() const;
     glm::mat4 WorldMatrix() const;
     glm::vec3 Position() const;
+    // The setters refuse a place or a turn that is not all finite numbers (an overflowing sum,
+    // a broken device): the object keeps its transform, and the log says so once.
     void SetPosition(const glm::vec3& world);
     glm::quat Rotation() const;
     void SetRotation(const glm::quat& world);
@@ -113,6 +115,11 @@ class Object : public Trackable {
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
     bool persistent_ = false;
+    // A non-finite place or turn was refused and said so: once an object, not every frame.
+    bool toldNonFinite_ = false;
+    // False (and one log line) when a transform about to be written is not all numbers.
+    bool Finite(const glm::vec3& v, const char* what);
+    bool Finite(const glm::quat& q, const char* what);
     Object* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;

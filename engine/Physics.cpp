@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Engine.h"
 
@@ -223,8 +224,20 @@ bool RayIgnore::Skips(const Collider& c) const {
 
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                       float maxDistance, bool hitTriggers, const RayIgnore& ignore) {
-    if (glm::length(direction) < 1e-9f) return false;
-    glm::vec3 d = glm::normalize(direction);
+    // A line from or towards no place (NaN, an infinity) meets nothing; its length may be
+    // endless, but not NaN.
+    auto finite = [](const glm::vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    if (!finite(origin) || !finite(direction) || std::isnan(maxDistance)) return false;
+    // Scaled first, so that a direction of the largest floats still has a length.
+    float largest =
+        std::max({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)});
+    if (!(largest > 0)) return false;
+    glm::vec3 scaled = direction / largest;
+    if (glm::length(scaled) * largest < 1e-9f) return false;
+    glm::vec3 d = glm::normalize(scaled);
+    maxDistance = std::min(maxDistance, std::numeric_limits<float>::max());
     bool found = false;
     for (Collider* c : Engine::Get().Colliders()) {
         if (!c->IsActiveAndEnabled() || (c->isTrigger && !hitTriggers)) continue;
@@ -275,6 +288,7 @@ void Physics::Step(Engine& engine) {
     std::vector<glm::vec3> centre(n), half(n);
     std::vector<float> lo(n), hi(n);
     std::vector<size_t> order(n);
+    std::vector<char> nowhere(n);
     for (size_t i = 0; i < n; ++i) {
         const Collider& c = *colliders[i];
         if (c.shape == Collider::Shape::Box) {
@@ -291,6 +305,11 @@ void Physics::Step(Engine& engine) {
         lo[i] = centre[i].x - half[i].x;
         hi[i] = centre[i].x + half[i].x;
         order[i] = i;
+        // A transform written straight into its fields with no number in it (the setters refuse
+        // one) is nowhere: it touches nothing, and the sort below never compares a NaN.
+        nowhere[i] =
+            !std::isfinite(lo[i] + hi[i] + centre[i].y + centre[i].z + half[i].y + half[i].z);
+        if (nowhere[i]) lo[i] = hi[i] = std::numeric_limits<float>::infinity();
     }
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lo[a] < lo[b]; });
     std::vector<std::pair<size_t, size_t>> candidates;
@@ -306,7 +325,7 @@ void Physics::Step(Engine& engine) {
         {
             Collider* a = colliders[i];
             Collider* b = colliders[j];
-            if (a->GetObject() == b->GetObject()) continue;
+            if (a->GetObject() == b->GetObject() || nowhere[i] || nowhere[j]) continue;
             if (a->isTrigger && b->isTrigger) continue;
             // Apart in bounds: apart in shape too. Two boxes are their bounds.
             glm::vec3 d = glm::abs(centre[i] - centre[j]), reach = half[i] + half[j];

@@ -225,6 +225,33 @@ struct Codec<ActionBinding> {
     static json Write(const ActionBinding& v);
 };
 
+// Checks for Field(name, member, check): the values a field's meaning allows. A size, a radius,
+// a health or an interval of nothing (or less) and a damage or a speed below nothing load but
+// break whatever plays with them.
+namespace must {
+inline std::string Shown(float v) {
+    return Codec<float>::Write(v).dump();
+}
+// .Field("maxHealth", &Health::maxHealth, must::Positive{})
+struct Positive {
+    void operator()(float v) const {
+        if (!(v > 0)) throw FieldError("expected a number above 0, found " + Shown(v));
+    }
+    template <class V, class = decltype(V::length())>
+    void operator()(const V& v) const {
+        for (int i = 0; i < V::length(); ++i)
+            if (!(v[i] > 0))
+                throw FieldError("expected every number above 0, found " + Shown(v[i]) + " at [" +
+                                 std::to_string(i) + "]");
+    }
+};
+struct NotNegative {
+    void operator()(float v) const {
+        if (!(v >= 0)) throw FieldError("expected a number of 0 or more, found " + Shown(v));
+    }
+};
+}  // namespace must
+
 // Reads a reference: null or "" clears it, a path is resolved once the whole tree exists and
 // handed to assign, which turns the object into what the field holds.
 template <class R>

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 #include "engine/Address.h"
@@ -330,15 +331,22 @@ std::string PressKey(const Console::Line& l) {
 }
 
 std::string HoldAxis(const Console::Line& l) {
+    static const char* const kAxes[] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y",
+                                        "Mouse ScrollWheel"};
+    auto isAxis = [](const std::string& name) {
+        for (const char* axis : kAxes)
+            if (name == axis) return true;
+        return false;
+    };
+    // A name with a blank and no value ("axis Mouse X") is not the axis "Mouse" held at X.
+    if (isAxis(Trim(l.rest)))
+        return Err("axis " + Trim(l.rest) + " needs a value: axis NAME VALUE");
     Need(l, 2);
     // Axis names have blanks ("Mouse X"): the value is the last word, the name all before it.
     size_t cut = l.rest.find_last_of(" \t");
     std::string name = Trim(l.rest.substr(0, cut));
     float value = static_cast<float>(Number(l.words.back(), "an axis value"));
-    static const char* const kAxes[] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y",
-                                        "Mouse ScrollWheel"};
-    bool known = false;
-    for (const char* axis : kAxes) known = known || name == axis;
+    bool known = isAxis(name);
     if (!known)
         return Err("no axis " + name +
                    "; axes: Horizontal, Vertical, Mouse X, Mouse Y, Mouse ScrollWheel");
@@ -377,6 +385,7 @@ std::string GetField(const Console::Line& l) {
     const std::string& query = l.words[0];
     size_t statics = query.find("::");
     if (statics != std::string::npos) {
+        if (statics == 0) return Err("get needs a class name before ::, as in get Class::static");
         const ClassInfo* ci = Registry::Get().Find(query.substr(0, statics));
         if (!ci) return Err("unknown class " + query.substr(0, statics));
         const StaticInfo* s = ci->Static(query.substr(statics + 2));
@@ -453,12 +462,23 @@ std::string Pref(const Console::Line& l) {
         bool saved = false;
         if (w[2] == "int") {
             size_t used = 0;
-            long long v = std::stoll(value, &used);
-            if (used != value.size() || v < INT32_MIN || v > INT32_MAX)
+            long long v = 0;
+            try {
+                v = std::stoll(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != value.size() || v < INT32_MIN || v > INT32_MAX)
                 return Err("not a 32-bit integer: " + value);
             saved = Prefs::SetInt(key, static_cast<int>(v));
         } else if (w[2] == "float") {
-            saved = Prefs::SetFloat(key, std::stof(value));
+            // Read as a double, so that a value beyond a float's range is refused by name
+            // instead of overflowing on the way.
+            double v = Number(value, "a float value");
+            if (std::fabs(v) > std::numeric_limits<float>::max())
+                return Err("a float value must lie within a float's range (about 3.4e38), not " +
+                           value);
+            saved = Prefs::SetFloat(key, static_cast<float>(v));
         } else if (w[2] == "text") {
             // A JSON text keeps blanks and escapes; anything else is taken as written.
             std::string text = value;
@@ -686,7 +706,8 @@ std::string Console::Load(const Line& l) {
     Engine& e = Engine::Get();
     const std::string& what = l.words[0];
     bool numeric = !what.empty() && std::all_of(what.begin(), what.end(), ::isdigit);
-    bool ok = numeric ? e.LoadScene(std::stoi(what)) : e.LoadScene(what);
+    // A build index has a few digits; a longer run of them names no scene either.
+    bool ok = numeric ? what.size() <= 6 && e.LoadScene(std::stoi(what)) : e.LoadScene(what);
     if (!ok) return Err("no scene " + what + " in the build order");
     Scene* before = e.ActiveScene();
     for (int i = 0; i < 600 && e.ActiveScene() == before; ++i) runFrame();

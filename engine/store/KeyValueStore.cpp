@@ -229,6 +229,39 @@ bool MoveAside(const std::string& path, const std::string& reason, std::string* 
     return true;
 }
 
+// An entry that exists but is no plain file (nor a link to one).
+bool NotAFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return false;
+    return !fs::is_regular_file(fs::status(path, ec));
+}
+
+// Renames what stands in the way of the store and is no plain file: the store's own place
+// (with the store's side files), or a side file's place alone. Never deletes anything.
+bool SetAsideWhatIsNoFile(const std::string& path, bool* setAside, std::string* error) {
+    if (NotAFile(path)) {
+        if (!MoveAside(path, "it is not a file", error)) return false;
+        *setAside = true;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string side = path + suffix;
+        if (!NotAFile(side)) continue;
+        std::string aside = side + ".aside-" + UtcStamp();
+        std::error_code ec;
+        for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n)
+            aside = side + ".aside-" + UtcStamp() + "." + std::to_string(n);
+        fs::rename(side, aside, ec);
+        if (ec) {
+            *error = "cannot move " + side + " aside: " + ec.message();
+            return false;
+        }
+        Log::Write("Save store " + path + ": " + side +
+                   " was in the way (it is not a file); moved it to " + aside);
+        *setAside = true;
+    }
+    return true;
+}
+
 bool Run(sqlite3* db, const char* sql, std::string* error) {
     char* message = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
@@ -290,7 +323,11 @@ KeyValueStore::~KeyValueStore() {
     sqlite3_close(db_);
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& folder, std::string* error) {
+std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& folder, std::string* error,
+                                                   bool* setAside) {
+    bool movedAny = false;
+    if (!setAside) setAside = &movedAny;
+    *setAside = false;
     if (folder.empty()) {
         SetError(error, "no save folder was given");
         return nullptr;
@@ -306,6 +343,11 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& folder, st
     if (fs::is_directory(path, ec)) {
         // Not ours to move: a folder may hold anything.
         SetError(error, "the save store " + path + " is a folder, not a file; move it away");
+        return nullptr;
+    }
+    std::string moveError;
+    if (!SetAsideWhatIsNoFile(path, setAside, &moveError)) {
+        SetError(error, moveError);
         return nullptr;
     }
 
@@ -337,11 +379,11 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& folder, st
         }
         if (verdict == Verdict::Broken) {
             sqlite3_close(db);
-            std::string moveError;
             if (!MoveAside(path, reason, &moveError)) {
                 SetError(error, moveError);
                 return nullptr;
             }
+            *setAside = true;
             continue;
         }
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -367,6 +409,65 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& folder, st
         return store;
     }
     return nullptr;
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::ReadIntoMemory(const std::string& folder) {
+    std::unique_ptr<KeyValueStore> memory = OpenInMemory();
+    if (!memory) return nullptr;
+    const std::string path = (fs::path(folder) / kFileName).string();
+    if (folder.empty() || NotAFile(path) || !fs::exists(path)) return memory;
+    // Read as it stands, writing nothing: exclusive locking keeps the log's index in memory
+    // instead of a -shm file that could not be grown, and no checkpoint runs on close.
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::string reason;
+    if (rc == SQLITE_OK) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK || Inspect(db, &reason) != Verdict::Valid) {
+        sqlite3_close(db);
+        // Without its log, at least what was checkpointed into the file.
+        db = nullptr;
+        const std::string uri = "file:" + path + "?immutable=1";
+        rc = sqlite3_open_v2(uri.c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK || Inspect(db, &reason) != Verdict::Valid) {
+            sqlite3_close(db);
+            Log::Write("Save store " + path + ": nothing could be read from it either");
+            return memory;
+        }
+    }
+    sqlite3_stmt* rows = nullptr;
+    int copied = 0;
+    if (sqlite3_prepare_v2(db, "SELECT name, kind, value FROM prefs;", -1, &rows, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const unsigned char* name = sqlite3_column_text(rows, 0);
+            std::optional<ValueKind> kind = KindFromCode(sqlite3_column_int64(rows, 1));
+            if (!name || !kind) continue;
+            std::string key(reinterpret_cast<const char*>(name),
+                            static_cast<size_t>(sqlite3_column_bytes(rows, 0)));
+            if (*kind == ValueKind::Int) {
+                memory->SetInt(key, static_cast<int>(sqlite3_column_int64(rows, 2)));
+            } else if (*kind == ValueKind::Float) {
+                memory->SetFloat(key, static_cast<float>(sqlite3_column_double(rows, 2)));
+            } else {
+                const unsigned char* text = sqlite3_column_text(rows, 2);
+                memory->SetString(
+                    key, text ? std::string(reinterpret_cast<const char*>(text),
+                                            static_cast<size_t>(sqlite3_column_bytes(rows, 2)))
+                              : std::string());
+            }
+            ++copied;
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    Log::Write("Save store " + path + ": read " + std::to_string(copied) +
+               " values into memory; nothing is saved to it until it can be written");
+    return memory;
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory() {

@@ -32,7 +32,16 @@ class KeyValueStore {
     // says so, and a fresh store is created. Returns nullptr and sets *error (when error is not
     // null) when the folder cannot be created or written, or the file cannot be opened at all
     // (for example because it is locked by another running game).
-    static std::unique_ptr<KeyValueStore> Open(const std::string& folder, std::string* error);
+    //
+    // Anything else standing where the store or its side files (-wal, -shm, -journal) go that
+    // is not a plain file (a FIFO, a folder named like the log) is renamed aside too, as the
+    // file would otherwise block or fail the open. *setAside (when not null) says whether
+    // something was moved aside, so that the player can be told.
+    static std::unique_ptr<KeyValueStore> Open(const std::string& folder, std::string* error,
+                                               bool* setAside = nullptr);
+    // An in-memory store holding what FOLDER's store holds, as far as it can be read without
+    // writing anything (a full disk); empty when nothing can be read.
+    static std::unique_ptr<KeyValueStore> ReadIntoMemory(const std::string& folder);
     // A store that lives only as long as the object; for tests and as the fallback.
     static std::unique_ptr<KeyValueStore> OpenInMemory();
 

@@ -125,6 +125,20 @@ void ArrowFlight(iron::Object* player, float& speed, float& gravity) {
 
 }  // namespace
 
+AutoplayBot::Foe AutoplayBot::NearestFoe(glm::vec3 from, const Health* own,
+                                         const std::vector<iron::Object*>& leftBe) {
+    Foe best;
+    for (Health* h : Health::All()) {
+        if (h->isDead || !h->GetObject()->ActiveInHierarchy()) continue;
+        if (own && h->team == own->team) continue;
+        if (std::find(leftBe.begin(), leftBe.end(), h->GetObject()) != leftBe.end()) continue;
+        float d = FlatDist(h->GetObject()->Position(), from);
+        if (std::abs(h->GetObject()->Position().y - from.y) > 3.0f) d += 20.0f;
+        if (d < best.distance) best = {h->GetObject(), d};
+    }
+    return best;
+}
+
 const char* AutoplayBot::Name(Outcome o) {
     switch (o) {
         case Outcome::Completed:

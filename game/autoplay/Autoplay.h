@@ -14,6 +14,7 @@ namespace iron {
 class Object;
 class Component;
 }  // namespace iron
+class Health;
 
 // A player that plays one level of the gameplay scene through the player's own controls: the
 // movement and look axes, and the HUD's buttons pressed the way a tap presses them. It reads the
@@ -42,6 +43,16 @@ class AutoplayBot {
     const std::string& Trouble() const { return trouble_; }
 
     static const char* Name(Outcome o);
+
+    // The opponent to turn to from FROM: the nearest living character not on OWN's side (any,
+    // without OWN) but for those in LEFTBE; one on another floor (3 m up or down) counts as
+    // 20 m farther, since the way to it is long. DISTANCE: how near it counts as.
+    struct Foe {
+        iron::Object* who = nullptr;
+        float distance = 1e9f;
+    };
+    static Foe NearestFoe(glm::vec3 from, const Health* own,
+                          const std::vector<iron::Object*>& leftBe = {});
     // What the level placed inside a wall, one line each (checked once, just after spawning).
     const std::vector<std::string>& Layout() const { return layout_; }
 

@@ -31,8 +31,14 @@ bool NavGrid::IsObstacle(const iron::Collider& c) {
 }
 
 glm::ivec2 NavGrid::CellOf(glm::vec2 p) const {
-    return {static_cast<int>(std::floor((p.x - lo_.x) / cell_)),
-            static_cast<int>(std::floor((p.y - lo_.y) / cell_))};
+    // Off the grid (NaN and infinities included) is the cell just outside it: an int never
+    // holds what a float beyond it does.
+    auto index = [this](float offset, int cells) {
+        float f = std::floor(offset / cell_);
+        if (!(f >= -1.0f)) return -1;
+        return f > static_cast<float>(cells) ? cells : static_cast<int>(f);
+    };
+    return {index(p.x - lo_.x, w_), index(p.y - lo_.y, h_)};
 }
 
 glm::vec2 NavGrid::CentreOf(glm::ivec2 c) const {
@@ -43,10 +49,16 @@ void NavGrid::Build(glm::vec2 lo, glm::vec2 hi, float feetY, const Options& opt)
     cell_ = opt.cell;
     feetY_ = feetY;
     lo_ = lo;
-    w_ = std::max(1, static_cast<int>(std::ceil((hi.x - lo.x) / cell_)));
-    h_ = std::max(1, static_cast<int>(std::ceil((hi.y - lo.y) / cell_)));
+    // Bounds that are no numbers, or wider than any level, give an empty grid (every place
+    // outside it) rather than an int overflow or all the memory there is.
+    float cols = std::ceil((hi.x - lo.x) / cell_), rows = std::ceil((hi.y - lo.y) / cell_);
+    bool sound = std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(feetY) && cell_ > 0 &&
+                 cols <= kMaxCells && rows <= kMaxCells;
+    w_ = sound ? std::max(1, static_cast<int>(cols)) : 0;
+    h_ = sound ? std::max(1, static_cast<int>(rows)) : 0;
     hi_ = lo_ + glm::vec2(w_, h_) * cell_;
     blocked_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0);
+    if (!sound) return;
     for (iron::Collider* c : iron::Engine::Get().Colliders()) {
         if (!c || !IsObstacle(*c)) continue;
         glm::vec3 centre = c->WorldCenter(), half = c->WorldHalfExtents();
@@ -84,6 +96,7 @@ bool NavGrid::Blocked(glm::vec2 p) const {
 }
 
 bool NavGrid::Clear(glm::vec2 a, glm::vec2 b) const {
+    if (!Contains(a) || !Contains(b)) return false;
     float len = glm::length(b - a);
     int steps = std::max(1, static_cast<int>(std::ceil(len / (cell_ * 0.5f))));
     for (int i = 0; i <= steps; ++i) {
@@ -96,7 +109,10 @@ bool NavGrid::Clear(glm::vec2 a, glm::vec2 b) const {
 glm::vec2 NavGrid::NearestFree(glm::vec2 p, float maxDist) const {
     if (!Blocked(p)) return p;
     glm::ivec2 c = CellOf(p);
-    int rings = static_cast<int>(std::ceil(maxDist / cell_));
+    // No farther than across the whole grid, however far was asked (an infinity, NaN: none).
+    float across = static_cast<float>(std::max(w_, h_));
+    float reach = std::ceil(maxDist / cell_);
+    int rings = reach >= 0.0f ? static_cast<int>(std::min(reach, across)) : 0;
     for (int r = 1; r <= rings; ++r) {
         float best = 1e9f;
         glm::vec2 found{0};

@@ -40,6 +40,8 @@ class NavGrid {
     float FeetY() const { return feetY_; }
     glm::vec2 Lo() const { return lo_; }
     glm::vec2 Hi() const { return hi_; }
+    // Cells along a side at the most: a level is a few hundred metres across.
+    static constexpr float kMaxCells = 8192;
     // Whether COLLIDER counts as an obstacle at all (solid, not a character or a horse).
     static bool IsObstacle(const iron::Collider& c);
 

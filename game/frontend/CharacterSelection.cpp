@@ -193,10 +193,14 @@ void CharacterSelection::BuyCharacter() {
     // Ownership and its price together: a kill between them must not give the character away
     // or take the coins for nothing.
     const int index = currentCharacterIndex;
-    PlayerPrefsManager::RunAtomically([index, price] {
+    bool saved = PlayerPrefsManager::RunAtomically([index, price] {
         PlayerPrefsManager::SetUnlockPlayer(index, kOwned);
         PlayerPrefsManager::DeductCash(price);
     });
+    if (!saved && infoDialoge)
+        infoDialoge->ShowInformation(
+            "The purchase could not be saved: nothing was bought and no coins were taken. Free "
+            "some space on the device, then try again.");
     CheckForLocks();
     RefreshTopBar();
 }

@@ -25,6 +25,10 @@ void MainMenu::OnEnable() {
         namePrompted = true;
         namePanel->SetActive(true);
     }
+    // What the start had to do about the save folder, told once, over whatever opened.
+    if (infoDialoge)
+        if (std::string notice = PlayerPrefsManager::TakeStoreNotice(); !notice.empty())
+            infoDialoge->ShowInformation(notice);
 }
 
 void MainMenu::OpenPage(const std::string& url) {

@@ -79,6 +79,7 @@ void GameStateManager::OnEnable() {
 void GameStateManager::OnDestroy() {
     // The gameplay scene asks for 30 frames a second; the other scenes run at the usual 60.
     iron::Time().targetFrameRate = 60;
+    if (retryToken_) InfoDialoge::onDialogesHidden.Unsubscribe(retryToken_);
 }
 
 void GameStateManager::Start() {
@@ -424,33 +425,76 @@ void GameStateManager::LevelCompleted() {
 
     // The unlock and the cash are one payout: a kill between two commits would open the next
     // level without paying for this one.
-    int32_t payout = Payout();
-    bool nextHidden = false;
-    P::RunAtomically([&] {
-        switch (P::GetMap()) {
-            case 1:
-                nextHidden = ProgressStory(P::GetCurrentLevelOfStoryOne(),
-                                           P::GetLevelsOfStory_One(), &P::SetLevelsOfStory_One);
-                break;
-            case 2:
-                nextHidden = ProgressStory(P::GetCurrentLevelOfStoryTwo(),
-                                           P::GetLevelsOfStory_Two(), &P::SetLevelsOfStory_Two);
-                break;
-            default:
-                break;
-        }
-        P::SetCash(payout);
-    });
-    if (nextHidden) {
-        Activate(nextButton, false);
-        Activate(levelCompleteText, true);
-    }
-    SetLabel(currentEarnedCash, "Cash earned : " + std::to_string(payout));
+    const int32_t payout = Payout();
+    auto nextHidden = std::make_shared<bool>(false);
+    auto save = [payout, nextHidden] {
+        return P::RunAtomically([&] {
+            switch (P::GetMap()) {
+                case 1:
+                    *nextHidden =
+                        ProgressStory(P::GetCurrentLevelOfStoryOne(), P::GetLevelsOfStory_One(),
+                                      &P::SetLevelsOfStory_One);
+                    break;
+                case 2:
+                    *nextHidden =
+                        ProgressStory(P::GetCurrentLevelOfStoryTwo(), P::GetLevelsOfStory_Two(),
+                                      &P::SetLevelsOfStory_Two);
+                    break;
+                default:
+                    break;
+            }
+            P::SetCash(payout);
+        });
+    };
+    // Until the store has kept it, the payout is not shown as earned, and neither the next
+    // level nor the doubling is offered: neither is open yet.
+    SetLabel(currentEarnedCash, "Cash not saved : " + std::to_string(payout));
+    bool doubleOffered = doubleRewardBtn && doubleRewardBtn->ActiveSelf();
+    bool nextOffered = nextButton && nextButton->ActiveSelf();
+    Activate(nextButton, false);
+    Activate(doubleRewardBtn, false);
+    iron::Ref<GameStateManager> self(this);
+    SaveOrOfferRetry(
+        save,
+        [self, payout, nextHidden, nextOffered, doubleOffered] {
+            if (!self) return;
+            self->ShowPayout(payout, nextOffered && !*nextHidden, *nextHidden);
+            if (doubleOffered) Activate(self->doubleRewardBtn, true);
+        },
+        levelCompletedScreen);
 
     Activate(miniMapObject, false);
     Activate(levelCompletedScreen, true);
     PlayOnce(source, winEffect);
     iron::Time().timeScale = kFrozenTimeScale;
+}
+
+void GameStateManager::ShowPayout(int32_t payout, bool offerNext, bool storyDone) {
+    Activate(nextButton, offerNext);
+    if (storyDone) Activate(levelCompleteText, true);
+    SetLabel(currentEarnedCash, "Cash earned : " + std::to_string(payout));
+}
+
+void GameStateManager::SaveOrOfferRetry(std::function<bool()> save, std::function<void()> saved,
+                                        iron::Ref<iron::Object> screen) {
+    if (retryToken_) InfoDialoge::onDialogesHidden.Unsubscribe(retryToken_);
+    retryToken_ = 0;
+    if (save()) {
+        saved();
+        return;
+    }
+    iron::Log::Write("Progress could not be saved; the player is offered to try again");
+    if (infoDialoge)
+        infoDialoge->ShowInformation(
+            "Your progress could not be saved. Free some space on the device, then press OK to "
+            "try again.");
+    iron::Ref<GameStateManager> self(this);
+    retryToken_ = InfoDialoge::onDialogesHidden.Subscribe([self, save, saved, screen] {
+        if (!self) return;
+        // Gone from the screen that offered it (the player left the level): nothing to retry.
+        if (screen && !screen->ActiveInHierarchy()) return;
+        self->SaveOrOfferRetry(save, saved, screen);
+    });
 }
 
 void GameStateManager::LevelFailed() {
@@ -499,10 +543,18 @@ bool GameStateManager::OutcomeStillShown(const iron::Ref<iron::Object>& screen,
 void GameStateManager::DoubleTheReward() {
     if (!OutcomeStillShown(levelCompletedScreen, "the doubled reward")) return;
     Activate(doubleRewardBtn, false);
-    int32_t payout = Payout();
-    P::SetCash(payout);
-    SetLabel(currentEarnedCash, "Cash earned : " + std::to_string(WrapAdd(payout, payout)));
-    if (infoDialoge) infoDialoge->ShowInformation("Doubled the reward", doubleReward);
+    const int32_t payout = Payout();
+    iron::Ref<GameStateManager> self(this);
+    SaveOrOfferRetry([payout] { return P::RunAtomically([payout] { P::SetCash(payout); }); },
+                     [self, payout] {
+                         if (!self) return;
+                         SetLabel(self->currentEarnedCash,
+                                  "Cash earned : " + std::to_string(WrapAdd(payout, payout)));
+                         if (self->infoDialoge)
+                             self->infoDialoge->ShowInformation("Doubled the reward",
+                                                                self->doubleReward);
+                     },
+                     levelCompletedScreen);
 }
 
 void GameStateManager::SkipLevelWatchVideo() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,5 +182,12 @@ class GameStateManager : public iron::Component {
     void LoadSceneOrStay(bool ok, const std::string& what);
     static bool OutcomeStillShown(const iron::Ref<iron::Object>& screen, const char* reward);
     void SetObjectiveTexts();
+    // Writes SAVE (true: the store kept it) and then runs SAVED. When the store keeps nothing
+    // (its disk full), the player is told so and the dialog's OK tries again, for as long as
+    // SCREEN shows; nothing is shown as saved until it is.
+    void SaveOrOfferRetry(std::function<bool()> save, std::function<void()> saved,
+                          iron::Ref<iron::Object> screen);
+    void ShowPayout(int32_t payout, bool offerNext, bool storyDone);
     bool spawned_ = false;
+    size_t retryToken_ = 0;
 };

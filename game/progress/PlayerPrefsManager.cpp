@@ -213,6 +213,10 @@ void PlayerPrefsManager::DeleteAllData() {
     Prefs::DeleteAll();
 }
 
+std::string PlayerPrefsManager::TakeStoreNotice() {
+    return Prefs::TakeNotice();
+}
+
 bool PlayerPrefsManager::RunAtomically(const std::function<void()>& writes) {
     return Prefs::RunAtomically(writes);
 }

@@ -83,6 +83,9 @@ class PlayerPrefsManager {
 
     // Removes every key from the store.
     static void DeleteAllData();
+    // What the player is to be told about the store this start (something in the save folder
+    // set aside, progress not being saved), once: empty after the first call.
+    static std::string TakeStoreNotice();
 
     // The values of a fresh install, in their fixed order, ending with startingScore added to
     // the cash. They are written as one transaction: a game killed half way through its first

@@ -129,7 +129,7 @@ std::string KillCommand(const iron::Console::Line& line) {
 void RegisterHealth() {
     iron::Registry::Get()
         .Class<Health>("Health")
-        .Field("maxHealth", &Health::maxHealth)
+        .Field("maxHealth", &Health::maxHealth, iron::must::Positive{})
         .Field("currentHealth", &Health::currentHealth)
         .Field("team", &Health::team)
         .Field("isDead", &Health::isDead)

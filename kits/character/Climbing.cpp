@@ -168,7 +168,7 @@ void RegisterClimbing() {
     r.Class<Climbable>("Climbable").Field("topHeight", &Climbable::topHeight);
     r.Class<ClimbAction>("ClimbAction")
         .Field("isClimbing", &ClimbAction::isClimbing)
-        .Field("climbSpeed", &ClimbAction::climbSpeed)
+        .Field("climbSpeed", &ClimbAction::climbSpeed, iron::must::NotNegative{})
         .Field("autoClimb", &ClimbAction::autoClimb)
         .Field("onStartClimb", &ClimbAction::onStartClimb)
         .Field("onEndClimb", &ClimbAction::onEndClimb)

@@ -84,7 +84,7 @@ void RegisterSwimming() {
     r.Class<WaterVolume>("WaterVolume").Field("surfaceHeight", &WaterVolume::surfaceHeight);
     r.Class<SwimAction>("SwimAction")
         .Field("isSwimming", &SwimAction::isSwimming)
-        .Field("swimSpeedFactor", &SwimAction::swimSpeedFactor)
+        .Field("swimSpeedFactor", &SwimAction::swimSpeedFactor, iron::must::NotNegative{})
         .Field("wadeDepth", &SwimAction::wadeDepth)
         .Field("floatDepth", &SwimAction::floatDepth)
         .Field("onStartSwim", &SwimAction::onStartSwim)

@@ -136,7 +136,7 @@ namespace {
 void RegisterControls() {
     auto& r = iron::Registry::Get();
     r.Class<VirtualJoystick>("VirtualJoystick")
-        .Field("radius", &VirtualJoystick::radius)
+        .Field("radius", &VirtualJoystick::radius, iron::must::Positive{})
         .Field("axisX", &VirtualJoystick::axisX)
         .Field("axisY", &VirtualJoystick::axisY)
         .Field("knob", &VirtualJoystick::knob)

@@ -118,9 +118,9 @@ namespace {
 void RegisterHorseMount() {
     auto& r = iron::Registry::Get();
     r.Class<HorseMount>("HorseMount")
-        .Field("moveSpeed", &HorseMount::moveSpeed)
-        .Field("turnSpeed", &HorseMount::turnSpeed)
-        .Field("mountDistance", &HorseMount::mountDistance)
+        .Field("moveSpeed", &HorseMount::moveSpeed, iron::must::NotNegative{})
+        .Field("turnSpeed", &HorseMount::turnSpeed, iron::must::NotNegative{})
+        .Field("mountDistance", &HorseMount::mountDistance, iron::must::Positive{})
         .Field("seatOffset", &HorseMount::seatOffset)
         .Field("isMounted", &HorseMount::isMounted)
         .Field("rider", &HorseMount::rider)

@@ -145,7 +145,7 @@ void RegisterMiniMap() {
     auto& r = iron::Registry::Get();
     r.Class<MiniMap>("MiniMap")
         .Field("target", &MiniMap::target)
-        .Field("worldRadius", &MiniMap::worldRadius)
+        .Field("worldRadius", &MiniMap::worldRadius, iron::must::Positive{})
         .Field("rotateWithTarget", &MiniMap::rotateWithTarget)
         .Field("clampToBorder", &MiniMap::clampToBorder)
         .Field("iconRoot", &MiniMap::iconRoot)
@@ -153,7 +153,7 @@ void RegisterMiniMap() {
     r.Class<MiniMapItem>("MiniMapItem")
         .Field("icon", &MiniMapItem::icon)
         .Field("iconColor", &MiniMapItem::iconColor)
-        .Field("iconSize", &MiniMapItem::iconSize)
+        .Field("iconSize", &MiniMapItem::iconSize, iron::must::Positive{})
         .Field("visible", &MiniMapItem::visible)
         .Field("iconObject", &MiniMapItem::iconObject)
         .Op("ShowItem", &MiniMapItem::ShowItem)

@@ -85,8 +85,15 @@ float Terrain::HeightAt(float x, float z) {
     Heights();
     int n = builtResolution_;
     glm::vec3 origin = GetObject() ? GetObject()->Position() : glm::vec3(0);
-    float gx = size.x > 0 ? std::clamp((x - origin.x) / size.x, 0.0f, 1.0f) * (n - 1) : 0.0f;
-    float gz = size.y > 0 ? std::clamp((z - origin.z) / size.y, 0.0f, 1.0f) * (n - 1) : 0.0f;
+    // Beyond the edge reads the edge; a place that is no number (NaN) reads the first corner,
+    // never a height outside the grid.
+    auto along = [n](float offset, float extent) {
+        float t = extent > 0 ? offset / extent : 0.0f;
+        if (!(t >= 0.0f)) t = 0.0f;
+        return std::min(t, 1.0f) * static_cast<float>(n - 1);
+    };
+    float gx = along(x - origin.x, size.x);
+    float gz = along(z - origin.z, size.y);
     int c = std::min(static_cast<int>(gx), n - 2), r = std::min(static_cast<int>(gz), n - 2);
     float tx = gx - c, tz = gz - r;
     auto h = [&](int rr, int cc) { return heights_[static_cast<size_t>(rr) * n + cc]; };
@@ -153,7 +160,7 @@ namespace {
 void RegisterTerrain() {
     auto& r = iron::Registry::Get();
     r.Class<Terrain>("Terrain")
-        .Field("size", &Terrain::size)
+        .Field("size", &Terrain::size, iron::must::Positive{})
         .Field("resolution", &Terrain::resolution)
         .Field("hillHeight", &Terrain::hillHeight)
         .Field("noiseScale", &Terrain::noiseScale)
@@ -163,9 +170,9 @@ void RegisterTerrain() {
         .Field("flatBlend", &Terrain::flatBlend)
         .Op("Rebuild", &Terrain::Rebuild);
     r.Class<TerrainCut>("TerrainCut")
-        .Field("size", &TerrainCut::size)
-        .Field("depth", &TerrainCut::depth)
-        .Field("bankWidth", &TerrainCut::bankWidth);
+        .Field("size", &TerrainCut::size, iron::must::Positive{})
+        .Field("depth", &TerrainCut::depth, iron::must::NotNegative{})
+        .Field("bankWidth", &TerrainCut::bankWidth, iron::must::NotNegative{});
 }
 }  // namespace
 IRON_REGISTER_CLASSES(RegisterTerrain);

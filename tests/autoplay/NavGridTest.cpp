@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/Physics.h"
 #include "engine/Registrar.h"
@@ -115,6 +117,33 @@ TEST_F(NavGridTest, AnEnclosedGoalIsUnreachableAndAGoalInsideAWallIsApproachedBe
     ASSERT_FALSE(path.empty());
     EXPECT_FALSE(grid.Blocked(path.back()));
     EXPECT_LT(glm::length(path.back() - glm::vec2(8, 8)), 1.6f);
+}
+
+}  // namespace
+
+namespace {
+
+// A position gone wrong (NaN, an infinity, a float's largest values) asks the grid about a
+// place nowhere on it: the answer is "outside", never a cell read out of bounds; and a grid
+// asked to span such bounds is built empty instead of taking all memory.
+TEST_F(NavGridTest, TheGridAnswersForAnyFloat) {
+    WallWithGap();
+    grid.Build({-10, -10}, {10, 10}, 0);
+    const float odd[] = {NAN, INFINITY, -INFINITY, 3.4e38f, -3.4e38f, 1e30f};
+    for (float v : odd) {
+        SCOPED_TRACE(v);
+        const glm::vec2 p(v, 0), q(0, v);
+        EXPECT_FALSE(grid.Contains(p));
+        EXPECT_TRUE(grid.Blocked(q)) << "outside counts as blocked";
+        EXPECT_FALSE(grid.Clear({-5, 0}, p));
+        EXPECT_TRUE(grid.FindPath({-5, 0}, p).empty());
+        glm::vec2 free = grid.NearestFree({0, 0}, v);  // (0, 0) is inside the wall
+        EXPECT_TRUE(std::isfinite(free.x) && std::isfinite(free.y));
+        NavGrid other;
+        other.Build({v, -1}, {1, v}, v);
+        EXPECT_FALSE(other.Contains({0, 0}));
+        EXPECT_TRUE(other.FindPath({0, 0}, {0.5f, 0.5f}).empty());
+    }
 }
 
 }  // namespace

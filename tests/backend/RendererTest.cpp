@@ -1,5 +1,6 @@
 // What the renderer draws, checked on its pixels (llvmpipe, offscreen) rather than against
 // stored pictures, so the checks say what matters and survive harmless changes.
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "BackendTestSupport.h"
+#include "backend/ProgramCache.h"
 #include "backend/Text.h"
 #include "engine/Log.h"
 #include "tests/store/TempDir.h"
@@ -886,6 +888,105 @@ TEST_F(RendererTest, KeptProgramsDrawTheSameAndAnythingUntrustedIsCompiledAgain)
         next.Render(f, W, H);
         EXPECT_EQ(next.ProgramsFromCache(), 3) << c.what << ": the file was not written again";
     }
+}
+
+// The kept shadow map is drawn again for whatever changes a caster's shadow, not only for a
+// move: a turn or a scale about its own origin, and a terrain whose heights changed.
+TEST_F(RendererTest, TheKeptShadowMapIsDrawnAgainWhenACasterTurnsGrowsOrItsTerrainChanges) {
+    auto hill = [](uint32_t revision, float top) {
+        auto t = std::make_shared<HeightField>();
+        t->id = 91;
+        t->revision = revision;
+        t->rows = t->cols = 9;
+        t->size = {4, 4};
+        t->heights.assign(81, 0.0f);
+        t->heights[40] = top;  // the middle vertex
+        return t;
+    };
+    struct Look {
+        glm::mat4 box = glm::translate(glm::mat4(1), glm::vec3(-1.5f, 1.5f, 0));
+        std::shared_ptr<const HeightField> terrain;
+    };
+    Look start;
+    start.terrain = hill(1, 1.5f);
+    auto frame = [](const Look& l) {
+        RenderFrame f = GroundFromAbove(3);
+        MeshDraw box;
+        box.primitive = Primitive::Box;
+        box.model = l.box;
+        MeshDraw ground;
+        ground.primitive = Primitive::Terrain;
+        ground.terrain = l.terrain;
+        ground.model = glm::translate(glm::mat4(1), glm::vec3(1, 0, 0));
+        f.meshes.push_back(box);
+        f.meshes.push_back(ground);
+        return f;
+    };
+    auto drewMap = [&](const Look& l) {
+        test::RenderAndRead(frame(l), W, H);
+        return R().Stats().shadowMapsDrawn == 1;
+    };
+    struct Case {
+        const char* what;
+        Look look;
+        bool drawsMap;
+    } cases[] = {
+        {"nothing changed", start, false},
+        {"the box turned about its middle",
+         {glm::rotate(start.box, glm::radians(40.0f), glm::vec3(0, 1, 0)), start.terrain},
+         true},
+        {"the box grew about its middle",
+         {glm::scale(start.box, glm::vec3(1.6f)), start.terrain},
+         true},
+        {"the terrain's hill rose", {start.box, hill(2, 2.5f)}, true},
+    };
+    R().SetShadowCaching(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drewMap(start);
+        ASSERT_FALSE(drewMap(start)) << "the map kept while nothing changes";
+        EXPECT_EQ(drewMap(c.look), c.drawsMap);
+    }
+    R().ForgetTerrain(91);
+}
+
+// Each kept program belongs to its two shaders as they are: the same text split differently
+// between them is another program, and finds nothing.
+TEST_F(RendererTest, AKeptProgramIsFoundOnlyForItsOwnPairOfShaders) {
+    TempDir dir;
+    const std::string path = dir / "programs.cache";
+    const std::string vs = "#version 300 es\nin vec4 p;\nvoid main() { gl_Position = p; }\n";
+    const std::string fs =
+        "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = vec4(1); }\n";
+    auto compile = [](GLenum kind, const std::string& text) {
+        GLuint s = glCreateShader(kind);
+        const char* src = text.c_str();
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        return s;
+    };
+    GLuint program = glCreateProgram();
+    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_EQ(linked, GL_TRUE);
+    {
+        ProgramCache cache(path, ProgramCache::CurrentDriver());
+        cache.Store(vs.c_str(), fs.c_str(), program);
+    }
+    ProgramCache cache(path, ProgramCache::CurrentDriver());
+    // The last character of the vertex shader moved to the front of the fragment shader.
+    const std::string vsShort = vs.substr(0, vs.size() - 1), fsLong = vs.back() + fs;
+    EXPECT_EQ(cache.Load(vsShort.c_str(), fsLong.c_str()), 0u);
+    GLuint kept = cache.Load(vs.c_str(), fs.c_str());
+    EXPECT_NE(kept, 0u) << "the pair itself is kept";
+    for (GLuint p : {program, kept}) glDeleteProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
 }
 
 }  // namespace

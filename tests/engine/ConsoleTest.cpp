@@ -80,6 +80,36 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"expect expect scene == S 0 == ok", "ok"}),
     [](const testing::TestParamInfo<LineCase>& i) { return "Line" + std::to_string(i.index); });
 
+// A refusal says what was wrong with the line in the console's words, never a library's name for
+// its own failure ("stof", "stoi") or a piece of the line taken for something it is not.
+class ConsoleRefusals : public ConsoleTest, public testing::WithParamInterface<LineCase> {};
+
+TEST_P(ConsoleRefusals, NameWhatWasWrong) {
+    const LineCase& c = GetParam();
+    std::string answer = console.Execute(c.line);
+    std::string want = c.answer;
+    EXPECT_THAT(answer, StartsWith(want.substr(0, want.size() - 3))) << c.line;
+    for (const char* raw : {"stof", "stod", "stoi", "stol", "stoll", "stoul"})
+        EXPECT_EQ(answer.find(raw), std::string::npos) << c.line << ": " << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConsoleRefusals,
+    testing::Values(
+        LineCase{"pref set Sensitivity float 1e39",
+                 "error: a float value must lie within a float's range..."},
+        LineCase{"pref set Sensitivity float abc", "error: a float value must be a finite..."},
+        LineCase{"pref set Sensitivity float nan", "error: a float value must be a finite..."},
+        LineCase{"pref set Cash int abc", "error: not a 32-bit integer: abc..."},
+        LineCase{"pref set Cash int 99999999999999999999999",
+                 "error: not a 32-bit integer: 99999999999999999999999..."},
+        LineCase{"axis Mouse X", "error: axis Mouse X needs a value..."},
+        LineCase{"axis Mouse ScrollWheel", "error: axis Mouse ScrollWheel needs a value..."},
+        LineCase{"axis Horizontal", "error: axis Horizontal needs a value..."},
+        LineCase{"load 99999999999999999999", "error: no scene 99999999999999999999 in the..."},
+        LineCase{"get ::x", "error: get needs a class name before ::..."}),
+    [](const testing::TestParamInfo<LineCase>& i) { return "Line" + std::to_string(i.index); });
+
 TEST_F(ConsoleTest, TimeAndFramesRunExactlyAsAsked) {
     const double before = iron::Engine::Get().time.unscaledTime;
     EXPECT_EQ(console.Execute("step 30"), "ok");

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <glm/gtc/quaternion.hpp>
+#include <random>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -175,4 +178,118 @@ TEST_F(EngineTest, ALineTestMeetsACapsuleFromEverySide) {
     EXPECT_EQ(hit.distance, 0.0f) << "from inside the body";
     ASSERT_TRUE(iron::Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.distance, 5.0f - 1.8f, 1e-3f) << "straight down onto the head";
+}
+
+namespace {
+
+// Notes every contact its object is told of as "self>other" by the colliders' places in the
+// engine's list, so a step's deliveries can be compared with what they should have been.
+class ContactLog : public iron::Component {
+  public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(iron::Collider& other) override { Note(other); }
+    void OnCollisionEnter(iron::Collider& other) override { Note(other); }
+
+  private:
+    void Note(iron::Collider& other) {
+        log->push_back(std::to_string(IndexOf(GetComponent<iron::Collider>())) + ">" +
+                       std::to_string(IndexOf(&other)));
+    }
+    static long IndexOf(const iron::Collider* c) {
+        const auto& all = Engine::Get().Colliders();
+        return std::find(all.begin(), all.end(), c) - all.begin();
+    }
+};
+
+struct BoxSpec {
+    glm::vec3 at, size;
+    glm::vec3 degrees{0.0f};
+    glm::vec3 scale{1.0f};
+    bool trigger = false;
+};
+
+// What one physics step over these boxes must report: every pair that overlaps (by the
+// colliders' own shape test, each pair on its own) and is not two triggers, in the order of the
+// pairs' places in the engine's list, each to both sides, the first of the pair first.
+std::vector<std::string> AllPairs() {
+    std::vector<std::string> want;
+    const auto& all = Engine::Get().Colliders();
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            if (all[i]->isTrigger && all[j]->isTrigger) continue;
+            if (!all[i]->Overlaps(*all[j])) continue;
+            want.push_back(std::to_string(i) + ">" + std::to_string(j));
+            want.push_back(std::to_string(j) + ">" + std::to_string(i));
+        }
+    return want;
+}
+
+std::vector<BoxSpec> RandomBoxes(unsigned seed, bool turned) {
+    std::mt19937 rng(seed);
+    auto u = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    std::vector<BoxSpec> boxes;
+    for (int i = 0; i < 40; ++i) {
+        BoxSpec b{{u(-12, 12), u(-3, 3), u(-12, 12)}, {u(0.3f, 4), u(0.3f, 4), u(0.3f, 4)}};
+        if (turned) {
+            b.degrees = {u(-40, 40), u(0, 360), u(-40, 40)};
+            b.scale = glm::vec3(u(0.5f, 2.5f), u(0.5f, 2.5f), u(0.5f, 2.5f));
+        }
+        b.trigger = i % 4 == 0;
+        boxes.push_back(b);
+    }
+    return boxes;
+}
+
+}  // namespace
+
+TEST_F(EngineTest, TheBroadPhaseReportsWhatTestingEveryPairReportsInPairOrder) {
+    struct Scene {
+        const char* what;
+        std::vector<BoxSpec> boxes;
+    };
+    const glm::vec3 unit{1.0f};
+    const Scene scenes[] = {
+        {"random upright boxes", RandomBoxes(7, false)},
+        {"random turned and scaled boxes", RandomBoxes(11, true)},
+        // Listed against the sweep's order (right to left), so that the order of the pairs and
+        // the order the sweep meets them in differ.
+        {"a row touching face to face",
+         {{{3, 0, 0}, unit},
+          {{2, 0, 0}, unit},
+          {{1, 0, 0}, unit},
+          {{0, 0, 0}, unit, {}, {1, 1, 1}, true}}},
+        // A volume high above a box, with the same footprint: apart, whatever x and z say.
+        {"stacked with gaps",
+         {{{0, 5, 0}, {2, 1, 2}, {}, {1, 1, 1}, true},
+          {{0, 0, 0}, {2, 1, 2}},
+          {{0, 1, 0}, {2, 1, 2}},
+          {{0, 2.5f, 0}, {2, 1, 2}}}},
+        // A long beam turned a quarter round reaches along z, not x; a small box scaled up.
+        {"turned and scaled",
+         {{{0, 0, 0}, {6, 1, 1}, {0, 90, 0}},
+          {{0, 0, 2.6f}, unit},
+          {{2.6f, 0, 0}, unit},
+          {{5, 0, 0}, {0.5f, 0.5f, 0.5f}, {}, {5, 5, 5}},
+          {{6.5f, 0, 0}, unit, {}, {1, 1, 1}, true}}},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.what);
+        Engine::Reset();
+        std::vector<std::string> got;
+        for (size_t i = 0; i < scene.boxes.size(); ++i) {
+            const BoxSpec& b = scene.boxes[i];
+            Object* o = Engine::Get().CreateObject("Box" + std::to_string(i));
+            o->localPosition = b.at;
+            o->localRotation = glm::quat(glm::radians(b.degrees));
+            o->localScale = b.scale;
+            auto* box = o->AddComponent<iron::BoxCollider>();
+            box->size = b.size;
+            box->isTrigger = b.trigger;
+            o->AddComponent<ContactLog>()->log = &got;
+        }
+        std::vector<std::string> want = AllPairs();
+        ASSERT_FALSE(want.empty()) << "a scene without contacts tests nothing";
+        Frames(1);
+        EXPECT_EQ(got, want);
+    }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
 #include "engine/Device.h"
 #include "game/frontend/CharacterSelection.h"
 #include "game/progress/PlayerPrefsManager.h"
+#include "game/widgets/InfoDialoge.h"
 #include "tests/frontend/FrontendTestSupport.h"
 #include "tests/store/KillAtEveryWrite.h"
 #include "tests/store/TempDir.h"
@@ -89,6 +91,33 @@ TEST_F(CharacterSelectionTest, AKillAtAnyWriteOfAPurchaseLeavesItWholeOrUndone) 
             }
         });
     EXPECT_GE(kills, 2);
+}
+
+// A purchase the store cannot keep is no purchase: the player is told so, keeps the coins and
+// not the character, and buys it once space is back.
+TEST_F(CharacterSelectionTest, APurchaseTheDiskCannotHoldIsToldAndCanBeMadeAgain) {
+    iron::Object* dialog = Active("InfoDialog");
+    auto* info = dialog->AddComponent<InfoDialoge>();
+    info->infoDialogeMenu = Inactive("Panel", dialog);
+    info->infoText = Active("Message", info->infoDialogeMenu.get())->AddComponent<iron::Text>();
+    cs->infoDialoge = info;
+    cs->gameData->gunPrice = {0, 300};
+    P::SetCash(500);
+    screen->SetActive(true);
+    cs->NextCharacter();
+    iron::KeyValueStore::SetWriteFault([] { return SQLITE_FULL; });
+    cs->BuyCharacter();
+    iron::KeyValueStore::SetWriteFault(nullptr);
+    EXPECT_EQ(P::GetCash(), 500);
+    EXPECT_EQ(P::GetUnlockPlayer(1), 0);
+    EXPECT_TRUE(cs->lockImageOfChar->ActiveSelf()) << "still locked";
+    EXPECT_TRUE(info->infoDialogeMenu->ActiveSelf());
+    EXPECT_NE(info->infoText->text.find("could not be saved"), std::string::npos);
+    info->HideDialoges();
+    cs->BuyCharacter();
+    EXPECT_EQ(P::GetCash(), 200);
+    EXPECT_EQ(P::GetUnlockPlayer(1), 3);
+    EXPECT_FALSE(info->infoDialogeMenu->ActiveSelf()) << "nothing more to tell";
 }
 
 TEST_F(CharacterSelectionTest, StepsToAnIndexOutsideTheListAreIgnored) {

@@ -351,6 +351,29 @@ TEST_F(ActionsTest, TheStickAndKeyShortcutsDriveTheSameInput) {
     }
 }
 
+// Water about as deep as the wading depth must not switch swimming on and off with every
+// ripple of the bed: once swimming, a swimmer keeps swimming until the water is clearly
+// shallower, and a walker starts only where it is clearly deeper.
+TEST_F(ActionsTest, SwimmingStartsAndEndsOnceOverABedNearTheWadingDepth) {
+    iron::BoxCollider* water = Box("Water", {40, -1.0f, 0}, {10, 2, 10}, true);
+    water->GetObject()->AddComponent<WaterVolume>()->surfaceHeight = 0.0f;
+    Frames(1);
+    const float wade = swim->wadeDepth;
+    struct Step {
+        float depth;
+        bool swimming;
+    } bed[] = {{wade - 0.1f, false},  {wade + 0.05f, true}, {wade - 0.05f, true},
+               {wade + 0.05f, true},  {wade - 0.05f, true}, {wade - 0.15f, false},
+               {wade - 0.05f, false}, {wade + 0.02f, true}};
+    for (const Step& s : bed) {
+        SCOPED_TRACE(s.depth);
+        glm::vec3 feet(40, -s.depth, 0);
+        swim->Check(feet, -s.depth);
+        EXPECT_EQ(swim->isSwimming, s.swimming);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"start swim", "end swim", "start swim"}));
+}
+
 // The controller moves in one mode a frame, and what the character does decides which: on the
 // ground it walks, off it (a jump) it is in the air, against a climbable face it climbs, in deep
 // water it swims and in the saddle it rides, the stick going to the horse.

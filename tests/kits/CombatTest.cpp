@@ -510,3 +510,61 @@ TEST_F(CombatTest, TheDeadFallOverInAMomentNotAtOnce) {
     Seconds(1);
     EXPECT_NEAR(t->GetObject()->Up().y, 0.0f, 1e-3f) << "lying on the ground";
 }
+
+// Bodies have breadth: a blade reaches a body whose side it touches even when the body's middle
+// lies beyond the weapon's reach; and a blow stays on its own floor.
+TEST_F(CombatTest, ABlowReachesABodysSideButNotThroughAFloor) {
+    items->AutoEquipItem(3, 0, true, true);  // short sword: reach 1.7
+    struct Case {
+        const char* what;
+        glm::vec3 pos;
+        bool hit;
+    } cases[] = {
+        {"its middle beyond the reach, its side within", {0, 0, 1.9f}, true},
+        {"a step below", {0, -1.0f, 1.2f}, true},
+        {"on the floor above", {0, 3.0f, 1.2f}, false},
+        {"on the floor below", {0, -3.0f, 1.2f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Health* t = Target("Target", c.pos);
+        Frames(1);
+        ASSERT_TRUE(controller->Attack());
+        Seconds(1.2);
+        EXPECT_EQ(t->currentHealth < t->maxHealth, c.hit);
+        iron::Engine::Get().Destroy(t->GetObject());
+        Seconds(1);
+    }
+}
+
+TEST_F(CombatTest, ArrowsSpareTheShootersSideAndABowNeedsItsDrawTime) {
+    items->AutoEquipItem(10, 1, true, true);
+    Health* friendly = Target("Friend", {0, 0, 5}, playerHealth->team);
+    Health* foe = Target("Foe", {0, 0, 12});
+    Frames(1);
+    ASSERT_TRUE(shooter->Shoot());
+    EXPECT_FALSE(shooter->Shoot()) << "a second arrow at once, with no time to draw";
+    Seconds(1.5);
+    EXPECT_EQ(friendly->currentHealth, friendly->maxHealth) << "an arrow does not hurt its side";
+    EXPECT_EQ(foe->currentHealth, foe->maxHealth) << "and the friend in the way stopped it";
+
+    iron::Engine::Get().Destroy(friendly->GetObject());
+    Seconds(bow->drawTime + 0.1);
+    ASSERT_TRUE(shooter->Shoot()) << "drawn again";
+    Seconds(1.5);
+    EXPECT_LT(foe->currentHealth, foe->maxHealth);
+}
+
+// A raider asleep with no sight of its own gets a raider's ordinary sight when woken: it sees
+// a player ahead at ten metres.
+TEST_F(AiTest, AWokenEnemyWithoutSightOfItsOwnSeesAsFarAsAnyRaider) {
+    EnemyAI* ai = Enemy({0, 0, 10}, 180);  // facing the player at the origin
+    ai->dormant = true;
+    ai->maxDetectDistance = ai->minDetectDistance = 0;
+    ai->moveSpeed = 0;
+    Seconds(1);
+    EXPECT_FALSE(ai->currentTarget);
+    ai->Wake();
+    Frames(2);
+    EXPECT_EQ(ai->currentTarget.get(), player);
+}

@@ -121,13 +121,58 @@ TEST_F(LevelFlowTest, AStoreThatCannotBeWrittenLosesThePayoutNotTheGame) {
         Frames(3);
         iron::KeyValueStore::SetWriteFault(nullptr);
         EXPECT_TRUE(Active("Canvas/Completed")) << code;
-        EXPECT_EQ(TextAt("Canvas/Completed/Cash"), "Cash earned : 500") << code;
+        EXPECT_EQ(TextAt("Canvas/Completed/Cash"), "Cash not saved : 500") << code;
         EXPECT_EQ(P::GetCash(), 100) << code;
         EXPECT_EQ(P::GetLevelsOfStory_One(), 3) << "nothing of the payout half-kept";
         int storeLines = 0;
         for (const auto& line : iron::Log::All()) storeLines += line.find("Save store") == 0;
         EXPECT_EQ(storeLines, 1) << testing::PrintToString(iron::Log::All());
     }
+}
+
+// A payout the store cannot keep is never shown as earned: the player is told, the next level
+// (not open yet) and the doubling wait, and the dialog's OK tries again until space is back.
+TEST_F(LevelFlowTest, APayoutTheDiskCannotHoldIsOfferedAgainUntilItIsKept) {
+    auto& gsm = StartLevel(2);  // levelCash 500
+    P::SetLevelsOfStory_One(3);
+    P::SetCurrentLevelOfStoryOne(2);
+    iron::Prefs::SetInt("Cash", 100);
+    iron::KeyValueStore::SetWriteFault([] { return SQLITE_FULL; });
+    gsm.LevelCompleted();
+    auto told = [&] { return Active("Canvas/Dialog/Panel"); };
+    EXPECT_TRUE(Active("Canvas/Completed"));
+    EXPECT_EQ(TextAt("Canvas/Completed/Cash"), "Cash not saved : 500");
+    EXPECT_FALSE(Active("Canvas/Completed/Next"));
+    EXPECT_FALSE(Active("Canvas/Completed/Double"));
+    ASSERT_TRUE(told());
+    EXPECT_NE(TextAt("Canvas/Dialog/Panel/Text").find("could not be saved"), std::string::npos);
+
+    gsm.infoDialoge->HideDialoges();  // OK, with the disk still full
+    EXPECT_TRUE(told()) << "told again";
+    EXPECT_EQ(P::GetCash(), 100);
+
+    iron::KeyValueStore::SetWriteFault(nullptr);  // space is back
+    gsm.infoDialoge->HideDialoges();
+    EXPECT_FALSE(told());
+    EXPECT_EQ(P::GetCash(), 600);
+    EXPECT_EQ(P::GetLevelsOfStory_One(), 4);
+    EXPECT_EQ(TextAt("Canvas/Completed/Cash"), "Cash earned : 500");
+    EXPECT_TRUE(Active("Canvas/Completed/Next"));
+    EXPECT_TRUE(Active("Canvas/Completed/Double"));
+    gsm.infoDialoge->ShowInformation("another message");
+    gsm.infoDialoge->HideDialoges();
+    EXPECT_EQ(P::GetCash(), 600) << "paid once";
+
+    // The doubling's cash is kept the same way.
+    iron::KeyValueStore::SetWriteFault([] { return SQLITE_FULL; });
+    gsm.DoubleTheReward();
+    EXPECT_EQ(TextAt("Canvas/Completed/Cash"), "Cash earned : 500") << "not doubled yet";
+    EXPECT_NE(TextAt("Canvas/Dialog/Panel/Text").find("could not be saved"), std::string::npos);
+    iron::KeyValueStore::SetWriteFault(nullptr);
+    gsm.infoDialoge->HideDialoges();
+    EXPECT_EQ(P::GetCash(), 1100);
+    EXPECT_EQ(TextAt("Canvas/Completed/Cash"), "Cash earned : 1000");
+    EXPECT_EQ(TextAt("Canvas/Dialog/Panel/Text"), "Doubled the reward");
 }
 
 TEST_F(LevelFlowTest, CompletionStepsAndFreeze) {

@@ -250,3 +250,144 @@ TEST(ConsoleFuzz, EveryLineGetsOneAnswerAndTheGameNeverHangsOrCrashes) {
         "seed %lu\n",
         lines, answered, restarts, seed);
 }
+
+namespace {
+
+// Lines a player's input and a hostile script send while a level plays: the axes held at odd
+// values (NaN, infinities, the largest floats), frames run, the HUD's controls pressed, the
+// pause and the outcomes asked for, mixed with the menu fuzz's own lines.
+class PlayLineMaker {
+  public:
+    PlayLineMaker(unsigned long seed, std::vector<std::string> commands)
+        : rng_(seed), menu_(seed + 1, std::move(commands)) {}
+
+    std::string Next() {
+        switch (Pick(10)) {
+            case 0:
+            case 1:
+            case 2:
+                return "axis " + Pick(kAxes) + " " + Pick(kOdd);
+            case 3:
+                return Pick(2) ? "step " + std::to_string(1 + Pick(20)) : "wait 0." + Digit();
+            case 4:
+                return "click @PlayerUIManager." + Pick(kControls);
+            case 5:
+                return "call " + Pick(kCalls);
+            case 6:
+                return "pref set Sensitivity float " + Pick(kOdd);
+            default:
+                return menu_.Next();
+        }
+    }
+    // The line that starts a level of the story (0-based INDEX) and presses play on it.
+    static std::vector<std::string> EnterLevel(int index) {
+        return {"pref set LevelsOfStory_One int 20",
+                "pref set CurrentLevelOfStoryOne int " + std::to_string(index),
+                "load StoryOne_Levels",
+                "step 2",
+                "until @GameStateManager.skipButton active 10",
+                "click @GameStateManager.skipButton/PlayButton",
+                "step 1"};
+    }
+
+  private:
+    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+    template <size_t N>
+    std::string Pick(const char* const (&options)[N]) {
+        return options[Pick(N)];
+    }
+    std::string Digit() { return std::to_string(Pick(10)); }
+
+    static constexpr const char* kAxes[] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y",
+                                            "Mouse ScrollWheel"};
+    static constexpr const char* kOdd[] = {"nan",    "inf",     "-inf",  "1e38",  "-1e38",
+                                           "3.4e38", "-3.4e38", "1e308", "1e-45", "0",
+                                           "1",      "-1",      "0.5",   "1000",  "-999"};
+    static constexpr const char* kControls[] = {
+        "combatButton",   "combatButton2", "jumpButton", "actionButton",     "mountButton",
+        "disMountButton", "bowZoomButton", "zoomButton", "weaponButtons[0]", "weaponButtons[4]"};
+    static constexpr const char* kCalls[] = {
+        "GameStateManager PauseGame",          "GameStateManager ResumeGame",
+        "GameStateManager LevelCompleted 0.5", "GameStateManager LevelFailed 0.5",
+        "GameStateManager NextButton",         "GameStateManager RetryButton",
+        "PlayerUIManager EquipWeapon_Bow",     "PlayerUIManager ToggleCameraZoom",
+        "GameStateManager DoubleRewardVideo"};
+    std::mt19937_64 rng_;
+    LineMaker menu_;
+};
+
+}  // namespace
+
+// The same promise while a level plays, under the sanitizers: every line one answer, no hang,
+// no crash, whatever the axes and the sensitivity are held at. The level changes every few
+// hundred lines. IRONMANE_SOAK_SCALE multiplies the lines.
+TEST(ConsoleFuzz, LinesDuringPlayNeverHangOrCrashTheLevel) {
+    TempDir save;
+    int run = 100;
+    auto game = StartGame(save, run);
+    ASSERT_TRUE(game->Started());
+    auto help = game->Ask("help");
+    ASSERT_TRUE(help.has_value());
+    std::vector<std::string> commands;
+    for (const auto& usage : nlohmann::json::parse(*help)) {
+        std::string u = usage.get<std::string>();
+        commands.push_back(u.substr(0, u.find(' ')));
+    }
+    for (const char* drop : {"quit", "screenshot", "load"})
+        commands.erase(std::remove(commands.begin(), commands.end(), drop), commands.end());
+
+    const long lines = reliability::Budget(2000);
+    const unsigned long seed = reliability::Seed(20260101);
+    PlayLineMaker maker(seed, commands);
+    std::mt19937 levels(static_cast<uint32_t>(seed));
+    long answered = 0, restarts = 0;
+    std::string last;
+    // A game may end as a player ends it (the back key on the main menu): cleanly, and then a
+    // new one plays on the same save. Anything else that stops the answers is a failure.
+    auto ended = [&](const std::string& why) {
+        int status = game->Finish(30);
+        EXPECT_TRUE(status == 0 || status == 1)
+            << why << " and did not end cleanly (status " << status << ", seed " << seed
+            << ") after " << Printable(last) << "\n"
+            << game->Stderr();
+        EXPECT_FALSE(reliability::HasSanitizerReport(game->Stderr())) << game->Stderr();
+        if (testing::Test::HasFailure()) return false;
+        ++restarts;
+        game = StartGame(save, ++run);
+        return game->Started();
+    };
+    bool enter = true;
+    for (long i = 0; i < lines; ++i) {
+        if (enter || i % 300 == 0) {
+            enter = false;
+            int level = std::uniform_int_distribution<int>(0, 19)(levels);
+            for (const std::string& l : PlayLineMaker::EnterLevel(level))
+                if (!game->Ask(l, 120)) {
+                    if (!ended("the game stopped entering level " + std::to_string(level))) return;
+                    enter = true;
+                    break;
+                }
+        }
+        std::string line = maker.Next();
+        last = line;
+        if (!Answered(line)) {
+            if (!game->Send(line) && !ended("the game stopped reading")) return;
+            continue;
+        }
+        if (game->Ask(line, 120)) {
+            ++answered;
+        } else {
+            if (!ended("no answer to line " + std::to_string(i))) return;
+            enter = true;
+        }
+    }
+    auto bye = game->Ask("quit");
+    ASSERT_TRUE(bye.has_value());
+    int status = game->Finish();
+    EXPECT_TRUE(status == 0 || status == 1) << "exit status " << status;
+    EXPECT_FALSE(reliability::HasSanitizerReport(game->Stderr())) << game->Stderr();
+    std::printf(
+        "console fuzz in play: %ld lines, %ld answered, %ld quits by the game's own "
+        "controls, seed %lu\n",
+        lines, answered, restarts, seed);
+}

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,8 +38,12 @@ class GameProcess {
   public:
     // Starts BINARY with ARGS (the console reads standard input); extra environment as
     // "NAME=value".
+    // FILESIZE (bytes, when not negative): the largest file the game may write, as a disk
+    // that is full beyond it (the signal such a write raises is ignored, as a full disk raises
+    // none).
     GameProcess(const std::string& binary, const std::vector<std::string>& args,
-                const std::vector<std::string>& env, const std::string& stderrPath)
+                const std::vector<std::string>& env, const std::string& stderrPath,
+                long fileSize = -1)
         : stderrPath_(stderrPath) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -50,6 +55,13 @@ class GameProcess {
             if (err >= 0) dup2(err, 2);
             for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
             for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+            if (fileSize >= 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = static_cast<rlim_t>(fileSize);
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(binary.c_str()));
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -72,6 +84,14 @@ class GameProcess {
         }
     }
     bool Started() const { return pid_ > 0; }
+    // Makes the disk full for the running game (0: every write fails) or gives it room again
+    // (-1). The game must have been started with a file size (so that it ignores the signal).
+    bool FileSize(long bytes) {
+        rlimit limit{};
+        if (prlimit(pid_, RLIMIT_FSIZE, nullptr, &limit) != 0) return false;
+        limit.rlim_cur = bytes < 0 ? limit.rlim_max : static_cast<rlim_t>(bytes);
+        return prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) == 0;
+    }
 
     // Sends one line; false when the game no longer reads.
     bool Send(const std::string& line) {

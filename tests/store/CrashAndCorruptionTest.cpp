@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -341,6 +342,59 @@ TEST(StoreCorruption, AFolderNamedLikeTheStoreIsAnErrorNamingItAndIsLeftAlone) {
     EXPECT_THAT(error, HasSubstr("is a folder"));
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+}
+
+// What stands where the store or its side files go and is no plain file (a FIFO, a folder
+// named like the log) would block the open or fail it: it is renamed aside with whatever it
+// holds, the player is to be told, and the store opens with the values it had.
+TEST(StoreCorruption, WhatIsNoFileInTheStoresPlacesIsSetAsideAndTheStoreOpens) {
+    struct Case {
+        const char* what;
+        const char* name;  // in the save folder
+        bool fifo;         // else a folder with a file inside
+        bool realStore;    // a store with values beside it
+    } cases[] = {
+        {"a FIFO in the store's place", "prefs.sqlite", true, false},
+        {"a folder named like the log", "prefs.sqlite-wal", false, true},
+        {"a folder named like the rollback journal", "prefs.sqlite-journal", false, true},
+        {"a FIFO named like the shared memory", "prefs.sqlite-shm", true, true},
+        {"a FIFO named like the log, no store yet", "prefs.sqlite-wal", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (c.realStore) MakeRealStore(dir);
+        const std::string odd = dir / c.name;
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(odd.c_str(), 0644), 0);
+        } else {
+            std::filesystem::create_directories(odd);
+            WriteBytes(odd + "/keep.txt", "mine");
+        }
+        iron::Log::Clear();
+        std::string error;
+        bool setAside = false;
+        auto store = KeyValueStore::Open(dir.Path(), &error, &setAside);
+        ASSERT_NE(store, nullptr) << error;
+        EXPECT_TRUE(setAside);
+        EXPECT_EQ(store->GetString("key1"), c.realStore ? std::string(100, 'b') : "");
+        EXPECT_TRUE(store->SetInt("Cash", 42));
+        // Renamed, never deleted: the folder's file is still there under the new name.
+        int kept = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+            std::string n = e.path().filename().string();
+            if (n.rfind(c.name, 0) != 0 || n == c.name || (!c.fifo && !e.is_directory())) continue;
+            if (c.fifo ? e.is_fifo() : ReadBytes(e.path().string() + "/keep.txt") == "mine") ++kept;
+        }
+        EXPECT_EQ(kept, 1);
+        ASSERT_GE(iron::Log::All().size(), 1u);
+        EXPECT_THAT(iron::Log::All()[0], HasSubstr(odd));
+        store.reset();
+        store = KeyValueStore::Open(dir.Path(), &error, &setAside);
+        ASSERT_NE(store, nullptr) << error;
+        EXPECT_FALSE(setAside) << "nothing in the way the second time";
+        EXPECT_EQ(store->GetInt("Cash"), 42);
+    }
 }
 
 TEST(StoreCorruption, TheCopyMovedAsideKeepsTheSavesStillInItsLog) {

@@ -4,10 +4,12 @@
 #include <sys/resource.h>
 
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/store/KeyValueStore.h"
@@ -292,6 +294,48 @@ TEST(KeyValueStoreFile, AFailedWriteKeepsTheOldValueIsLoggedOnceAndDoesNotStickA
     EXPECT_EQ(store->GetString("PlayerName"), huge);
     EXPECT_EQ(store->GetInt("Cash"), 250);
     EXPECT_EQ(LogLinesWith("moved it"), 0u);
+}
+
+// A disk full from the start: the store cannot even be opened for writing. What it holds is
+// read into memory, the game plays on it, and once there is room again the next write puts
+// everything (the values played meanwhile included) back on the disk.
+TEST(KeyValueStoreFile, AFullDiskAtStartReadsWhatThereIsAndSavesOnceThereIsRoomAgain) {
+    TempDir dir;
+    std::string error;
+    {
+        auto store = KeyValueStore::Open(dir.Path(), &error);
+        ASSERT_NE(store, nullptr) << error;
+        store->SetInt("Cash", 250);
+        store->SetString("PlayerName", "Ann");
+        store->SetInt("Gone", 1);
+    }
+    for (const char* side : {"-wal", "-shm"})
+        std::filesystem::remove(dir / (std::string("prefs.sqlite") + side));
+    {
+        FileSizeLimit full(0);
+        EXPECT_EQ(KeyValueStore::Open(dir.Path(), &error), nullptr) << "cannot be written";
+        iron::Prefs::UseUntilWritable(KeyValueStore::ReadIntoMemory(dir.Path()), dir.Path());
+        EXPECT_TRUE(iron::Prefs::WaitingForDisk());
+        EXPECT_EQ(iron::Prefs::GetInt("Cash"), 250);
+        EXPECT_EQ(iron::Prefs::GetString("PlayerName"), "Ann");
+        EXPECT_TRUE(iron::Prefs::SetInt("Cash", 300));
+        iron::Prefs::DeleteKey("Gone");
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(iron::Prefs::kRetrySeconds + 0.1));
+        EXPECT_TRUE(iron::Prefs::SetInt("Level", 4));
+        EXPECT_TRUE(iron::Prefs::WaitingForDisk()) << "still full: still in memory";
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(iron::Prefs::kRetrySeconds + 0.1));
+    EXPECT_TRUE(iron::Prefs::SetInt("Cash", 350));
+    EXPECT_FALSE(iron::Prefs::WaitingForDisk()) << "room again: back on the disk";
+    EXPECT_EQ(iron::Prefs::Store().Path(), dir / "prefs.sqlite");
+    iron::Prefs::Use(nullptr);
+    auto store = KeyValueStore::Open(dir.Path(), &error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_EQ(store->GetInt("Cash"), 350);
+    EXPECT_EQ(store->GetInt("Level"), 4);
+    EXPECT_EQ(store->GetString("PlayerName"), "Ann");
+    EXPECT_FALSE(store->HasKey("Gone"));
 }
 
 TEST(PrefsFacade, StartsOnAnEmptyInMemoryStoreAndSwitchesToTheAttachedOne) {

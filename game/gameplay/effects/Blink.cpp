@@ -57,7 +57,7 @@ void RegisterBlink() {
     iron::Registry::Get()
         .Class<Blink>("Blink")
         .Field("imageToToggle", &Blink::imageToToggle)
-        .Field("interval", &Blink::interval)
+        .Field("interval", &Blink::interval, iron::must::Positive{})
         .Field("defaultState", &Blink::defaultState)
         .Field("BeforeStart", &Blink::BeforeStart)
         .Field("clip", &Blink::clip);
