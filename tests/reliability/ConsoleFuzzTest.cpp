@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -176,6 +177,36 @@ std::string Printable(const std::string& line) {
     return nlohmann::json(line.substr(0, 300))
         .dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
+
+// The console's commands as its help lists them, but for DROP.
+std::vector<std::string> Commands(GameProcess& game, std::initializer_list<const char*> drop) {
+    std::vector<std::string> commands;
+    auto help = game.Ask("help");
+    if (!help) return commands;
+    for (const auto& usage : nlohmann::json::parse(*help)) {
+        std::string u = usage.get<std::string>();
+        commands.push_back(u.substr(0, u.find(' ')));
+    }
+    for (const char* d : drop)
+        commands.erase(std::remove(commands.begin(), commands.end(), d), commands.end());
+    return commands;
+}
+
+// A game that stopped answering must have ended as a player can end it (the quit panel, the
+// back key on the main menu): cleanly, without a sanitizer report. Then a new one starts on
+// the same save. False (with the test failed) otherwise.
+bool EndedCleanlyAndRestarted(std::unique_ptr<GameProcess>& game, const TempDir& save, int& run,
+                              const std::string& why, const std::string& last, unsigned long seed) {
+    int status = game->Finish(30);
+    EXPECT_TRUE(status == 0 || status == 1)
+        << why << " and did not end cleanly (status " << status << ", seed " << seed << ") after "
+        << Printable(last) << "\n"
+        << game->Stderr();
+    EXPECT_FALSE(reliability::HasSanitizerReport(game->Stderr())) << game->Stderr();
+    if (testing::Test::HasFailure()) return false;
+    game = StartGame(save, ++run);
+    return game->Started();
+}
 }  // namespace
 
 TEST(ConsoleFuzz, EveryLineGetsOneAnswerAndTheGameNeverHangsOrCrashes) {
@@ -183,15 +214,7 @@ TEST(ConsoleFuzz, EveryLineGetsOneAnswerAndTheGameNeverHangsOrCrashes) {
     int run = 0;
     auto game = StartGame(save, run);
     ASSERT_TRUE(game->Started());
-    auto help = game->Ask("help");
-    ASSERT_TRUE(help.has_value());
-    std::vector<std::string> commands;
-    for (const auto& usage : nlohmann::json::parse(*help)) {
-        std::string u = usage.get<std::string>();
-        commands.push_back(u.substr(0, u.find(' ')));
-    }
-    commands.erase(std::remove(commands.begin(), commands.end(), "quit"), commands.end());
-    commands.erase(std::remove(commands.begin(), commands.end(), "screenshot"), commands.end());
+    std::vector<std::string> commands = Commands(*game, {"quit", "screenshot"});
     ASSERT_GT(commands.size(), 20u);
 
     const long lines = reliability::Budget(6000);
@@ -203,18 +226,9 @@ TEST(ConsoleFuzz, EveryLineGetsOneAnswerAndTheGameNeverHangsOrCrashes) {
     const std::string syncAnswer = "error: unknown class NoSuchClassForSync";
     long answered = 0, restarts = 0;
     std::string last;
-    // A game that stopped answering must have ended as a player can end it (the quit panel):
-    // cleanly, without a sanitizer report. Then a new one starts on the same save.
     auto ended = [&](const std::string& why) {
-        int status = game->Finish(30);
-        EXPECT_TRUE(status == 0 || status == 1)
-            << why << " and did not end cleanly (status " << status << ", seed " << seed
-            << ") after " << Printable(last);
-        EXPECT_FALSE(reliability::HasSanitizerReport(game->Stderr())) << game->Stderr();
-        if (testing::Test::HasFailure()) return false;
         ++restarts;
-        game = StartGame(save, ++run);
-        return game->Started();
+        return EndedCleanlyAndRestarted(game, save, run, why, last, seed);
     };
     for (long i = 0; i < lines; ++i) {
         std::string line = maker.Next();
@@ -326,15 +340,8 @@ TEST(ConsoleFuzz, LinesDuringPlayNeverHangOrCrashTheLevel) {
     int run = 100;
     auto game = StartGame(save, run);
     ASSERT_TRUE(game->Started());
-    auto help = game->Ask("help");
-    ASSERT_TRUE(help.has_value());
-    std::vector<std::string> commands;
-    for (const auto& usage : nlohmann::json::parse(*help)) {
-        std::string u = usage.get<std::string>();
-        commands.push_back(u.substr(0, u.find(' ')));
-    }
-    for (const char* drop : {"quit", "screenshot", "load"})
-        commands.erase(std::remove(commands.begin(), commands.end(), drop), commands.end());
+    std::vector<std::string> commands = Commands(*game, {"quit", "screenshot", "load"});
+    ASSERT_GT(commands.size(), 20u);
 
     const long lines = reliability::Budget(2000);
     const unsigned long seed = reliability::Seed(20260101);
@@ -342,19 +349,9 @@ TEST(ConsoleFuzz, LinesDuringPlayNeverHangOrCrashTheLevel) {
     std::mt19937 levels(static_cast<uint32_t>(seed));
     long answered = 0, restarts = 0;
     std::string last;
-    // A game may end as a player ends it (the back key on the main menu): cleanly, and then a
-    // new one plays on the same save. Anything else that stops the answers is a failure.
     auto ended = [&](const std::string& why) {
-        int status = game->Finish(30);
-        EXPECT_TRUE(status == 0 || status == 1)
-            << why << " and did not end cleanly (status " << status << ", seed " << seed
-            << ") after " << Printable(last) << "\n"
-            << game->Stderr();
-        EXPECT_FALSE(reliability::HasSanitizerReport(game->Stderr())) << game->Stderr();
-        if (testing::Test::HasFailure()) return false;
         ++restarts;
-        game = StartGame(save, ++run);
-        return game->Started();
+        return EndedCleanlyAndRestarted(game, save, run, why, last, seed);
     };
     bool enter = true;
     for (long i = 0; i < lines; ++i) {
